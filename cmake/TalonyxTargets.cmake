@@ -1,0 +1,35 @@
+# One static library per source folder; every .cpp in the folder belongs to it.
+function(talonyx_library name)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
+endfunction()
+
+# One test program per file; the file name says its CTest label:
+#   *_test.cpp unit, *_itest.cpp integration, *_uitest.cpp ui, *_systest.cpp system.
+function(talonyx_tests)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*_itest.cpp
+         ${CMAKE_CURRENT_SOURCE_DIR}/*_uitest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*_systest.cpp)
+    get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    foreach(file ${files})
+        get_filename_component(stem ${file} NAME_WE)
+        if(stem MATCHES "_itest$")
+            set(label integration)
+        elseif(stem MATCHES "_uitest$")
+            set(label ui)
+        elseif(stem MATCHES "_systest$")
+            set(label system)
+        else()
+            set(label unit)
+        endif()
+        set(target ${folder}_${stem})
+        add_executable(${target} ${file})
+        target_link_libraries(${target} PRIVATE ${ARG_DEPS} talonyx_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+        set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+        gtest_discover_tests(${target} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 30
+                             WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+    endforeach()
+endfunction()

@@ -1,0 +1,1 @@
+// folders and settings
