@@ -20,7 +20,8 @@ std::shared_ptr<HidBackend> HidBackends::For(std::string_view path) {
     std::lock_guard lock(mutex_);
     for (const auto& backend : backends_) {
         const auto scheme = backend->Scheme();
-        if (path.size() > scheme.size() && path.starts_with(scheme) && path[scheme.size()] == ':') return backend;
+        if (path.size() > scheme.size() && path.starts_with(scheme) && path[scheme.size()] == ':')
+            return backend;
     }
     return nullptr;
 }
@@ -32,7 +33,8 @@ bool HidBackends::Enumerate(std::vector<std::string>& paths) {
         backends = backends_;
     }
     bool ok = true;
-    for (const auto& backend : backends) ok = backend->Enumerate(paths) && ok;
+    for (const auto& backend : backends)
+        ok = backend->Enumerate(paths) && ok;
     return ok;
 }
 
@@ -48,7 +50,7 @@ bool HidBackends::Exists(const std::string& path) {
 
 HidBackends& HidBackends::System() {
     static HidBackends* system = [] {
-        auto* set = new HidBackends;  // lives as long as the process; device threads may outlast main
+        auto* set = new HidBackends; // lives as long as the process; device threads may outlast main
         set->Add(MakeHidrawBackend());
         return set;
     }();

@@ -96,7 +96,8 @@ bool HidInterface::ReadReport(uint8_t* buffer, size_t count, size_t* bytesRead, 
     return true;
 }
 
-bool HidInterface::WriteReport(const uint8_t* buffer, size_t count, size_t* bytesWritten, uint32_t timeoutMs) {
+bool HidInterface::WriteReport(const uint8_t* buffer, size_t count, size_t* bytesWritten,
+                               uint32_t timeoutMs) {
     if (bytesWritten) *bytesWritten = 0;
     auto device = Device();
     if (!device || !buffer) return false;

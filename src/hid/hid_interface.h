@@ -63,7 +63,8 @@ public:
 
     // Decodes `report` into the items whose report id is its first byte. False when a value the
     // items name is not in the report (decoding stops there).
-    bool UnpackReport(const uint8_t* report, size_t length, HidReportType type, std::vector<HidDataItem>& items);
+    bool UnpackReport(const uint8_t* report, size_t length, HidReportType type,
+                      std::vector<HidDataItem>& items);
 
     uint16_t VendorId() const { return attributes_.vendorId; }
     uint16_t ProductId() const { return attributes_.productId; }

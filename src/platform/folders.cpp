@@ -1,0 +1,48 @@
+#include "platform/folders.h"
+
+#include <cstdlib>
+#include <system_error>
+
+#ifndef TALONYX_INSTALL_DATADIR
+#define TALONYX_INSTALL_DATADIR "/usr/local/share/talonyx"
+#endif
+
+namespace talonyx {
+namespace {
+
+std::filesystem::path XdgFolder(const char* variable, const char* fallbackBelowHome) {
+    if (const char* value = std::getenv(variable); value && *value && value[0] == '/') return value;
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home && *home ? home : "/tmp") / fallbackBelowHome;
+}
+
+} // namespace
+
+std::filesystem::path ProgramFolder() {
+    static const std::filesystem::path folder = [] {
+        std::error_code ec;
+        const auto beside = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+        const std::filesystem::path installed = TALONYX_INSTALL_DATADIR;
+        const bool dataBeside = std::filesystem::exists(beside / "skin", ec) ||
+                                std::filesystem::exists(beside / "DefaultData", ec);
+        return dataBeside || !std::filesystem::exists(installed, ec) ? beside : installed;
+    }();
+    return folder;
+}
+
+std::filesystem::path DefaultDataFolder() {
+    return ProgramFolder() / "DefaultData";
+}
+
+std::filesystem::path UserFolder(std::string_view modelName) {
+    const auto folder = XdgFolder("XDG_DATA_HOME", ".local/share") / "TALONYX" / std::string(modelName);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return ec ? std::filesystem::path() : folder;
+}
+
+std::filesystem::path ConfigFolder() {
+    return XdgFolder("XDG_CONFIG_HOME", ".config") / "TALONYX";
+}
+
+} // namespace talonyx
