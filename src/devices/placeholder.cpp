@@ -1,1 +1,0 @@
-// The command channel arrives here.
