@@ -1,1 +1,0 @@
-// The emulated devices arrive here.
