@@ -76,7 +76,9 @@ CommandReport Firmware::Handle(const CommandReport& request, size_t maxData) {
             std::copy(first, first + f.length, reply.begin() + kCommandDataOffset);
         } else {
             std::copy_n(f.data.begin(), f.length, first);
-            if (row->region == Region::LightingFrame && frameBytes_ > 0 && f.length > 0 && end >= frameBytes_)
+            // A frame is complete with the chunk that carries its last byte; later chunks (the host may
+            // send more LEDs than the device has) do not complete it again.
+            if (row->region == Region::LightingFrame && f.length > 0 && f.offset < frameBytes_ && end >= frameBytes_)
                 KeepFrame({region.begin(), region.begin() + static_cast<long>(frameBytes_)});
         }
     }

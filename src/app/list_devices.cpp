@@ -1,0 +1,42 @@
+#include "app/list_devices.h"
+
+#include <cstdio>
+#include <ostream>
+
+#include "hid/discovery.h"
+
+namespace talonyx {
+namespace {
+
+// Collects what one pass finds; the listing needs no window.
+class CountingOwner : public DiscoveryOwner {
+public:
+    void OnInterfaceArrived(int) override { ++arrived; }
+    void OnInterfaceRemoved(int) override {}
+    void OnFirstPassComplete() override {}
+    int arrived = 0;
+};
+
+} // namespace
+
+int ListDevices(HidBackends& backends, std::ostream& out) {
+    InterfaceSlots slots;
+    CountingOwner owner;
+    Discovery discovery(slots, owner, backends);
+    discovery.RunCycle();
+    for (const auto& [n, path] : slots.PresentSlots()) {
+        const InterfaceRecord slot = slots.Slot(static_cast<size_t>(n));
+        char ids[64];
+        std::snprintf(ids, sizeof ids, "%04X:%04X  mi %02u  col %02u  %04X:%04X", slot.vendorId,
+                      slot.productId, slot.interfaceNumber, slot.collectionNumber, slot.usagePage,
+                      slot.usage);
+        char head[48];
+        std::snprintf(head, sizeof head, "slot %2d  %-17s  %-13s  ", n, KindName(slot.kind).data(),
+                      RoleName(slot.role).data());
+        out << head << ids << "  " << path << '\n';
+    }
+    if (owner.arrived == 0) out << "no supported device found\n";
+    return owner.arrived;
+}
+
+} // namespace talonyx
