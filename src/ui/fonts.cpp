@@ -1,0 +1,81 @@
+#include "ui/fonts.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <vector>
+
+#include "ui/controls.h"
+#include "ui/dpi.h"
+#include "ui/resources.h"
+
+namespace talonyx {
+
+namespace {
+std::vector<int>& LoadedFontFiles() {
+    static std::vector<int> ids;
+    return ids;
+}
+
+QFont MakeFont(const QString& face, int pixelSize, bool bold, bool underline, bool italic) {
+    QFont font(face);
+    font.setPixelSize(pixelSize > 0 ? pixelSize : 1);
+    font.setBold(bold);
+    font.setUnderline(underline);
+    font.setItalic(italic);
+    return font;
+}
+} // namespace
+
+int AddFontFile(const QString& path) {
+    const int id = QFontDatabase::addApplicationFont(path);
+    if (id < 0) {
+        qCDebug(lcUi) << "font file" << path << "not loaded";
+        return -1;
+    }
+    LoadedFontFiles().push_back(id);
+    return id;
+}
+
+void RemoveFontFiles() {
+    // Reverse order of loading, as they were stacked.
+    for (auto it = LoadedFontFiles().rbegin(); it != LoadedFontFiles().rend(); ++it) {
+        QFontDatabase::removeApplicationFont(*it);
+    }
+    LoadedFontFiles().clear();
+}
+
+CFontTable& CFontTable::Instance() {
+    static CFontTable table;
+    return table;
+}
+
+void CFontTable::AddFont(int id, const QString& face, int pixelSize, bool bold, bool underline, bool italic) {
+    fonts_[id] = MakeFont(face, pixelSize, bold, underline, italic);
+}
+
+std::optional<QFont> CFontTable::Font(int id) const {
+    auto it = fonts_.find(id);
+    if (it == fonts_.end()) return std::nullopt;
+    return it->second;
+}
+
+void CFontTable::SetDefaultFont(const QString& face, int pixelSize, bool bold, bool underline, bool italic) {
+    QApplication::setFont(MakeFont(face, pixelSize, bold, underline, italic));
+}
+
+void CFontTable::Apply(QWidget* subtree, int dpi) const {
+    if (!subtree) return;
+    QList<QWidget*> widgets = subtree->findChildren<QWidget*>();
+    widgets.prepend(subtree);
+    for (QWidget* widget : widgets) {
+        bool ok = false;
+        const int id = widget->property(prop::kFontId).toInt(&ok);
+        if (!ok) continue;
+        std::optional<QFont> font = Font(id);
+        if (!font) continue;
+        font->setPixelSize(std::max(1, ScaleForDpi(font->pixelSize(), dpi)));
+        widget->setFont(*font);
+    }
+}
+
+} // namespace talonyx
