@@ -1,0 +1,64 @@
+#include "profiles/profile_file.h"
+
+#include "profiles/json_access.h"
+#include "profiles/json_file.h"
+
+namespace talonyx {
+namespace {
+
+// A file that exists and is not simply empty: something a user may want back.
+bool HoldsSomething(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return false;
+    if (std::filesystem::is_regular_file(path, ec)) return std::filesystem::file_size(path, ec) != 0 || ec;
+    return true;
+}
+
+} // namespace
+
+ProfileFile ReadProfileFile(const std::filesystem::path& path, Json::ArrayIndex index) {
+    ProfileFile file;
+    Json::Value document = ReadJsonFile(path);
+    if (document.isNull()) {
+        file.dropsContent = HoldsSomething(path);
+        return file;
+    }
+    const Json::Value& device = MemberOf(document, "Device");
+    if (!device.isNull() && !device.isArray()) {
+        file.dropsContent = true;
+    } else {
+        const Json::Value& element = ElementOf(device, index);
+        file.dropsContent = !element.isNull() && !element.isObject();
+    }
+    file.document = std::move(document);
+    return file;
+}
+
+const Json::Value& DeviceSettings(const Json::Value& document, Json::ArrayIndex index) {
+    const Json::Value& element = ElementOf(MemberOf(document, "Device"), index);
+    if (element.isObject()) return element;
+    static const Json::Value null;
+    return null;
+}
+
+bool StoreDeviceSettings(ProfileFile file, const std::filesystem::path& path, const Json::Value& settings,
+                         Json::ArrayIndex index) {
+    if (path.empty()) return false;
+    if (file.dropsContent && KeepBadCopy(path).empty()) return false;
+    ArrayElement(ObjectMember(file.document, "Device"), index) = settings;
+    bool written = false;
+    WriteJsonFile(path, file.document, &written);
+    return written;
+}
+
+std::filesystem::path KeepBadCopy(const std::filesystem::path& path) {
+    std::error_code ec;
+    for (const std::string& suffix : {std::string(".bad"), "." + MakeTimestampId() + ".bad"}) {
+        std::filesystem::path copy = path;
+        copy += suffix;
+        if (std::filesystem::copy_file(path, copy, std::filesystem::copy_options::none, ec)) return copy;
+    }
+    return {};
+}
+
+} // namespace talonyx
