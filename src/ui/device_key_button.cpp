@@ -1,0 +1,189 @@
+#include "ui/device_key_button.h"
+
+#include <algorithm>
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include "ui/controls.h"
+#include "ui/page_control_support.h"
+
+namespace talonyx {
+
+namespace {
+constexpr char kDoubleClick[] = "dbclick";
+
+const QColor kCapSide(0x23, 0x26, 0x2d);
+const QColor kCapFaceTop(0x3b, 0x40, 0x4a);
+const QColor kCapFaceBottom(0x2c, 0x30, 0x38);
+const QColor kCapBorder(255, 255, 255, 38);
+const QColor kHoverBorder(255, 255, 255, 110);
+const QColor kSelectedBorder(0x29, 0xb6, 0xf6);
+const QColor kLabel(0xe8, 0xea, 0xee);
+
+QPainterPath RoundedPath(const QRectF& rect, qreal radius) {
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+QColor WithAlpha(QColor colour, qreal alpha) {
+    colour.setAlphaF(static_cast<float>(std::clamp(alpha, 0.0, 1.0)));
+    return colour;
+}
+} // namespace
+
+CDeviceKeyButtonUI::CDeviceKeyButtonUI(QWidget* parent) : QPushButton(parent) {
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void CDeviceKeyButtonUI::SetLight(std::uint32_t color, int level, bool on) {
+    level = std::clamp(level, 0, 255);
+    color &= 0x00FFFFFF;
+    if (color == lightColor_ && level == lightLevel_ && on == lightOn_) return;
+    lightColor_ = color;
+    lightLevel_ = level;
+    lightOn_ = on;
+    // Lighting frames arrive many times a second for every key; only a visible change repaints.
+    update();
+}
+
+void CDeviceKeyButtonUI::SetKeySelected(bool selected) {
+    if (selected_ == selected) return;
+    selected_ = selected;
+    update();
+}
+
+void CDeviceKeyButtonUI::SetKeySetShown(bool shown) {
+    if (keySetShown_ == shown) return;
+    keySetShown_ = shown;
+    update();
+}
+
+void CDeviceKeyButtonUI::SetLightImage(const QString& image) {
+    lightImage_ = image;
+    update();
+}
+
+void CDeviceKeyButtonUI::SetKeySetImage(const QString& image) {
+    keySetImage_ = image;
+    update();
+}
+
+QSize CDeviceKeyButtonUI::sizeHint() const {
+    const int side = ScaledPx(this, 40);
+    return {side, side};
+}
+
+void CDeviceKeyButtonUI::PaintCap(QPainter& painter, const QRectF& cap, qreal radius) const {
+    const bool hovered = underMouse() && isEnabled();
+    const bool pressed = isDown();
+
+    // The cap's sides, then its top face: a key seen from above, a little narrower at the bottom.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(pressed ? kCapSide.darker(120) : kCapSide);
+    painter.drawPath(RoundedPath(cap, radius));
+
+    const qreal inset = std::max<qreal>(1.0, cap.width() * 0.07);
+    QRectF face = cap.adjusted(inset, inset * 0.6, -inset, -inset * (pressed ? 1.0 : 1.8));
+    QLinearGradient faceFill(face.topLeft(), face.bottomLeft());
+    const int lift = hovered ? 112 : 100;
+    faceFill.setColorAt(0, pressed ? kCapFaceBottom : kCapFaceTop.lighter(lift));
+    faceFill.setColorAt(1, kCapFaceBottom.lighter(lift));
+    painter.setBrush(faceFill);
+    painter.drawPath(RoundedPath(face, radius * 0.8));
+
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(hovered ? kHoverBorder : kCapBorder, 1.0));
+    painter.drawPath(RoundedPath(cap.adjusted(0.5, 0.5, -0.5, -0.5), radius));
+}
+
+void CDeviceKeyButtonUI::PaintLight(QPainter& painter, const QRectF& cap, qreal radius) const {
+    const QColor colour = ColorFromPacked(lightColor_);
+    const qreal strength = lightLevel_ / 255.0;
+    if (strength <= 0.0) return;
+
+    if (!lightImage_.isEmpty()) {
+        const QPixmap picture = SkinPixmap(lightImage_, cap.size().toSize(), devicePixelRatioF());
+        if (!picture.isNull()) {
+            QImage tinted = picture.toImage();
+            QPainter tint(&tinted);
+            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            tint.fillRect(tinted.rect(), colour);
+            tint.end();
+            painter.save();
+            painter.setOpacity(strength);
+            painter.drawImage(cap, tinted);
+            painter.restore();
+            return;
+        }
+    }
+
+    // An LED under a translucent cap: a halo round the key, brightest in the middle of the face.
+    painter.setPen(Qt::NoPen);
+    const qreal spread = std::max<qreal>(1.0, cap.left());
+    painter.setBrush(WithAlpha(colour, 0.28 * strength));
+    painter.drawPath(RoundedPath(cap.adjusted(-spread, -spread, spread, spread), radius + spread));
+
+    QRadialGradient glow(cap.center(), std::max(cap.width(), cap.height()) * 0.7);
+    glow.setColorAt(0.0, WithAlpha(colour.lighter(125), 0.85 * strength));
+    glow.setColorAt(0.6, WithAlpha(colour, 0.6 * strength));
+    glow.setColorAt(1.0, WithAlpha(colour, 0.4 * strength));
+    painter.setBrush(glow);
+    painter.drawPath(RoundedPath(cap, radius));
+
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(WithAlpha(colour, 0.95 * strength), 1.2));
+    painter.drawPath(RoundedPath(cap.adjusted(0.6, 0.6, -0.6, -0.6), radius));
+}
+
+void CDeviceKeyButtonUI::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled()) painter.setOpacity(0.45);
+
+    const qreal margin = std::max(1, ScaledPx(this, 2));
+    const QRectF cap = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
+    if (cap.isEmpty()) return;
+    const qreal radius = std::min<qreal>(ScaledPx(this, 5), std::min(cap.width(), cap.height()) / 4);
+
+    PaintCap(painter, cap, radius);
+    if (lightOn_) PaintLight(painter, cap, radius);
+
+    // The label goes over the light so a key stays readable in any colour; the shadow keeps it
+    // legible over white.
+    if (!text().isEmpty()) {
+        painter.setFont(font());
+        QRectF label = cap;
+        if (isDown()) label.translate(0, 1);
+        painter.setPen(QColor(0, 0, 0, 150));
+        painter.drawText(label.translated(0, 1), Qt::AlignCenter | Qt::TextWordWrap, text());
+        painter.setPen(kLabel);
+        painter.drawText(label, Qt::AlignCenter | Qt::TextWordWrap, text());
+    }
+
+    if (selected_) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(kSelectedBorder, std::max(1.5, ScaledPx(this, 2) * 1.0)));
+        painter.drawPath(RoundedPath(cap.adjusted(1, 1, -1, -1), radius));
+    }
+
+    if (keySetShown_ && !keySetImage_.isEmpty()) {
+        const int side =
+            std::clamp(static_cast<int>(std::min(cap.width(), cap.height()) / 3), 6, ScaledPx(this, 16));
+        const QPixmap mark = SkinPixmap(keySetImage_, QSize(side, side), devicePixelRatioF());
+        if (!mark.isNull()) painter.drawPixmap(QPointF(cap.right() - side - 1, cap.top() + 1), mark);
+    }
+}
+
+void CDeviceKeyButtonUI::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The base shows the button pressed; the release that follows is the button's own click.
+    QPushButton::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton && isEnabled() && rect().contains(event->position().toPoint()))
+        SendNotify(this, QString::fromLatin1(kDoubleClick));
+}
+
+} // namespace talonyx

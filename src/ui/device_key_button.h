@@ -1,0 +1,65 @@
+#pragma once
+#include <cstdint>
+
+#include <QPushButton>
+#include <QString>
+
+namespace talonyx {
+
+// One key or LED of a device picture. It looks like a key cap; while its light overlay is on it
+// shows the LED's colour at the LED's level, so the page previews the lighting key by key.
+// Layout attributes: "lightimage" (overlay picture, tinted with the LED colour; without one the
+// cap itself glows), "keysetimage" (mark of a key that has an assignment), "gmnametextcolor"
+// (accepted for old layouts, no effect).
+class CDeviceKeyButtonUI : public QPushButton {
+    Q_OBJECT
+    Q_PROPERTY(QString lightimage READ LightImage WRITE SetLightImage)
+    Q_PROPERTY(QString keysetimage READ KeySetImage WRITE SetKeySetImage)
+    Q_PROPERTY(QString gmnametextcolor READ GmNameTextColor WRITE SetGmNameTextColor)
+public:
+    static constexpr std::uint32_t kDefaultLightColor = 0x000000FF; // packed, red in the low byte
+    static constexpr int kDefaultLightLevel = 200;
+
+    explicit CDeviceKeyButtonUI(QWidget* parent = nullptr);
+
+    // `color` is packed (red | green << 8 | blue << 16), `level` 0..255 (larger values count as
+    // 255); `on` switches the overlay.
+    void SetLight(std::uint32_t color, int level, bool on);
+    std::uint32_t LightColor() const { return lightColor_; }
+    int LightLevel() const { return lightLevel_; }
+    bool IsLightOn() const { return lightOn_; }
+
+    bool IsKeySelected() const { return selected_; }
+    void SetKeySelected(bool selected);
+
+    bool IsKeySetShown() const { return keySetShown_; }
+    void SetKeySetShown(bool shown);
+
+    QString LightImage() const { return lightImage_; }
+    void SetLightImage(const QString& image);
+    QString KeySetImage() const { return keySetImage_; }
+    void SetKeySetImage(const QString& image);
+    QString GmNameTextColor() const { return gmNameTextColor_; }
+    void SetGmNameTextColor(const QString& colour) { gmNameTextColor_ = colour; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void PaintCap(QPainter& painter, const QRectF& cap, qreal radius) const;
+    void PaintLight(QPainter& painter, const QRectF& cap, qreal radius) const;
+
+    std::uint32_t lightColor_ = kDefaultLightColor;
+    int lightLevel_ = kDefaultLightLevel;
+    bool lightOn_ = false;
+    bool selected_ = false;
+    bool keySetShown_ = true;
+    QString lightImage_;
+    QString keySetImage_;
+    QString gmNameTextColor_;
+};
+
+} // namespace talonyx
