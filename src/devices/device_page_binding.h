@@ -1,0 +1,48 @@
+#pragma once
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talonyx {
+
+// Names of the two tab layouts of a device page that switch with the function tab.
+inline constexpr std::string_view kFunctionTabLayout = "device_function_switch";
+inline constexpr std::string_view kKeyFunctionTabLayout = "device_key_function_switch";
+
+// One button of the page's selection panel as the page lists it. The device decides from the name and
+// the user data which key and which LED the button stands for.
+struct PageButton {
+    std::string name;     // "key_" N for the button of key N
+    std::string userData; // "light_" N for the button of LED N
+};
+
+// What a device needs from its settings page. The page (a widget tree) implements it; the device
+// calls it only from the UI thread. A button is named by its position in SelectPanelButtons().
+class DevicePageBinding {
+public:
+    virtual ~DevicePageBinding() = default;
+
+    // The "DeviceKeyButton" children of the page's "SelectPanel", in child order; empty when the page
+    // has no such panel.
+    virtual std::vector<PageButton> SelectPanelButtons() = 0;
+    virtual bool ButtonVisible(size_t button) const = 0;
+    // `packedColour` is red | green << 8 | blue << 16; the page scales it by level / 256 to draw it.
+    virtual void ShowButtonColour(size_t button, uint32_t packedColour, uint8_t level) = 0;
+    virtual void EnableButton(size_t button, bool enabled) = 0;
+    // Shows `page` of the tab layout called `layout`; false when the page has no such layout.
+    virtual bool SelectTabPage(std::string_view layout, int page) = 0;
+};
+
+// What a device asks of its device list entry. Called from the device's notification reader threads:
+// an implementation hands the request over to the UI thread and returns at once.
+class DeviceEventsSink {
+public:
+    virtual ~DeviceEventsSink() = default;
+    // The device changed its settings by itself: read them again after `delay` (timer 1002).
+    virtual void RequestReread(std::chrono::milliseconds delay) = 0;
+};
+
+} // namespace talonyx
