@@ -38,6 +38,10 @@ test-sanitize: deps
 bench: build
 	@bash scripts/bench.sh $(BUILD)
 
+# A PNG of every window, offscreen, for review.
+screenshots: build
+	@QT_QPA_PLATFORM=offscreen $(BUILD)/bin/talonyx --emulate all --screenshots $(BUILD)/screenshots
+
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 

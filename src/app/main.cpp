@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/list_devices.h"
+#include "app/startup.h"
 #include "emulator/emu_kind.h"
 #include "emulator/emulator.h"
 #include "hid/hid_backend.h"
@@ -12,14 +13,17 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: talonyx --list-devices [--emulate KINDS]\n"
-    "  --list-devices   run one device discovery pass and list the interfaces found\n"
-    "  --emulate KINDS  attach emulated devices: a comma list of keyboard,\n"
-    "                   keyboard-receiver, mouse, mouse-receiver, mousepad, headset, or all\n";
+    "usage: talonyx [--emulate KINDS] [--list-devices | --screenshots DIR]\n"
+    "  (no option)       open the main window\n"
+    "  --list-devices    run one device discovery pass and list the interfaces found\n"
+    "  --screenshots DIR write a PNG of every window into DIR, then end\n"
+    "  --emulate KINDS   attach emulated devices: a comma list of keyboard,\n"
+    "                    keyboard-receiver, mouse, mouse-receiver, mousepad, headset, or all\n";
 
 struct Options {
     bool listDevices = false;
     std::optional<std::string> emulate;
+    std::optional<std::string> screenshots;
     std::optional<int> exitCode; // set when the command line alone decides the outcome
 };
 
@@ -33,6 +37,10 @@ Options ParseOptions(int argc, char** argv) {
             options.emulate = argv[++i];
         } else if (arg.starts_with("--emulate=")) {
             options.emulate = std::string(arg.substr(std::strlen("--emulate=")));
+        } else if (arg == "--screenshots" && i + 1 < argc) {
+            options.screenshots = argv[++i];
+        } else if (arg.starts_with("--screenshots=")) {
+            options.screenshots = std::string(arg.substr(std::strlen("--screenshots=")));
         } else if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
             options.exitCode = 0;
@@ -69,6 +77,9 @@ int main(int argc, char** argv) {
         talonyx::HidBackends::System().Remove("emu");
         return 0;
     }
-    std::cerr << kUsage;
-    return 2;
+    talonyx::StartupOptions startup;
+    if (options.screenshots) startup.screenshotFolder = *options.screenshots;
+    const int code = talonyx::RunProgram(argc, argv, startup);
+    talonyx::HidBackends::System().Remove("emu");
+    return code;
 }

@@ -1,10 +1,101 @@
 #include "app/message_window.h"
 
-// Placeholder until the message window lands.
-namespace talonyx {
+#include <algorithm>
 
-int ShowMessage(QWidget*, const QString&, const QString&, int, bool, int) {
-    return 0;
+#include <QKeyEvent>
+
+#include "app/app_log.h"
+#include "app/title_bar_drag.h"
+#include "ui/dpi.h"
+#include "ui/text_ids.h"
+
+namespace talonyx {
+namespace {
+
+constexpr char kTitle[] = "MessageTitle";
+constexpr char kText[] = "MessageText";
+constexpr char kConfirm[] = "confirm_btn";
+constexpr char kCancel[] = "cancel_btn";
+constexpr char kCloseButton[] = "closebtn";
+constexpr char kTitleBar[] = "title_bar";
+
+} // namespace
+
+CMsgWnd::CMsgWnd(QWidget* parent) : CWindowBase(parent) {
+    setObjectName(QString::fromLatin1(kWindowName));
+}
+
+void CMsgWnd::InitWindow() {
+    // Frameless, so its own title bar is what the user drags.
+    if (QWidget* bar = FindControl(QString::fromLatin1(kTitleBar))) new TitleBarDrag(bar, this);
+}
+
+void CMsgWnd::SetTitle(const QString& title) {
+    if (!title.isEmpty()) SetText(FindControl(QString::fromLatin1(kTitle)), title);
+}
+
+void CMsgWnd::SetMessage(const QString& text, bool resourceText) {
+    if (text.isEmpty()) return;
+    QWidget* label = FindControl(QString::fromLatin1(kText));
+    if (resourceText)
+        SetTextId(label, text);
+    else
+        SetText(label, text);
+    // A long text wraps and makes the window taller, never wider than the layout.
+    const int needed = hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height();
+    resize(width(), std::max(height(), needed));
+}
+
+void CMsgWnd::SetButtons(int buttons) {
+    if (QWidget* confirm = FindControl(QString::fromLatin1(kConfirm))) confirm->setVisible(true);
+    if (QWidget* cancel = FindControl(QString::fromLatin1(kCancel))) cancel->setVisible(buttons == 1);
+}
+
+void CMsgWnd::UseDpi(int dpi) {
+    if (dpi == Dpi()) return;
+    if (!IsSupportedDpi(dpi)) {
+        qCDebug(lcApp) << "MSG_WND DPI SET ERROR" << dpi;
+        dpi = kDefaultDpi;
+    }
+    SetDpi(dpi);
+}
+
+void CMsgWnd::Notify(TNotifyUI& msg) {
+    if (!msg.Is(notify::kClick)) return;
+    if (msg.sender == QLatin1String(kConfirm))
+        Close(1);
+    else if (msg.sender == QLatin1String(kCancel) || msg.sender == QLatin1String(kCloseButton))
+        Close(0);
+}
+
+void CMsgWnd::OnFinalMessage() {
+    deleteLater();
+}
+
+void CMsgWnd::keyPressEvent(QKeyEvent* event) {
+    // The window has no frame, so Escape stands in for the system close.
+    if (event->key() == Qt::Key_Escape) {
+        Close(0);
+        return;
+    }
+    CWindowBase::keyPressEvent(event);
+}
+
+int ShowMessage(QWidget* parent, const QString& title, const QString& text, int dpi, bool resourceText,
+                int buttons) {
+    auto* window = new CMsgWnd();
+    if (!window->Create(parent, {}, Qt::Tool | Qt::FramelessWindowHint)) {
+        qCWarning(lcApp).noquote() << "message window could not be built; message not shown:" << text;
+        delete window;
+        return 0;
+    }
+    window->SetTitle(title);
+    window->SetMessage(text, resourceText);
+    window->UseDpi(dpi);
+    window->SetButtons(buttons);
+    window->CenterWindow();
+    // The window deletes itself once closed; only the code is left.
+    return window->ShowModal() == 1 ? 1 : 0;
 }
 
 } // namespace talonyx

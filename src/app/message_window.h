@@ -1,13 +1,40 @@
 #pragma once
 #include <QString>
 
+#include "ui/window_base.h"
+
 class QWidget;
 
 namespace talonyx {
 
-// The program's message box, built from skin/message.ui. Shows `text` (a language text id when
-// `resourceText` is set, else shown as it is) with OK only (buttons 0) or OK and Cancel (buttons 1),
-// modally, and returns 1 when the user confirmed, 0 otherwise.
-int ShowMessage(QWidget* parent, const QString& title, const QString& text, int dpi, bool resourceText, int buttons);
+// The program's only message box, built from skin/message.ui: a frameless window with its own title
+// bar, a text, OK and optionally Cancel. It frees itself after it is closed.
+class CMsgWnd : public CWindowBase {
+public:
+    static constexpr char kLayout[] = "message.ui";
+    static constexpr char kWindowName[] = "msgwnd";
+
+    explicit CMsgWnd(QWidget* parent = nullptr);
+
+    // An empty text keeps the layout's.
+    void SetTitle(const QString& title);
+    void SetMessage(const QString& text, bool resourceText);
+    void SetButtons(int buttons);
+    // Takes the caller's DPI; a value windows do not accept becomes 96.
+    void UseDpi(int dpi);
+
+protected:
+    QString LayoutFile() const override { return QString::fromLatin1(kLayout); }
+    void InitWindow() override;
+    void Notify(TNotifyUI& msg) override;
+    void OnFinalMessage() override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// Shows `text` (a language text id when `resourceText` is set, else shown as it is) with OK only
+// (buttons 0) or OK and Cancel (buttons 1), modally, and returns 1 when the user confirmed, 0
+// otherwise. An empty title keeps the layout's title.
+int ShowMessage(QWidget* parent, const QString& title, const QString& text, int dpi, bool resourceText,
+                int buttons);
 
 } // namespace talonyx

@@ -1,0 +1,20 @@
+#include "app/control_classes.h"
+
+#include "ui/control_factory.h"
+
+namespace talonyx {
+
+CPlaceholderControl::CPlaceholderControl(const QString& className, QWidget* parent)
+    : QWidget(parent), className_(className) {}
+
+void RegisterControlClasses() {
+    CControlFactory& factory = CControlFactory::Instance();
+    for (const char* name : kControlClassNames) {
+        const QString className = QString::fromLatin1(name);
+        if (factory.IsRegistered(className)) continue;
+        factory.Register(className,
+                         [className](QWidget* parent) { return new CPlaceholderControl(className, parent); });
+    }
+}
+
+} // namespace talonyx

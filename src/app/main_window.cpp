@@ -1,0 +1,278 @@
+#include "app/main_window.h"
+
+#include <algorithm>
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTimer>
+
+#include "app/app_log.h"
+#include "app/main_controls.h"
+#include "app/main_messages.h"
+#include "app/title_bar_drag.h"
+#include "app/tray_behaviour.h"
+#include "ui/control_timers.h"
+#include "ui/popup_menu.h"
+#include "ui/resources.h"
+
+namespace talonyx {
+
+namespace {
+
+class DiscoveryWorker : public Worker {
+public:
+    DiscoveryWorker(InterfaceSlots& interfaceSlots, DiscoveryOwner& owner, HidBackends& backends)
+        : discovery_(interfaceSlots, owner, backends) {}
+    std::string Name() const override { return "device discovery"; }
+    void Start() override { discovery_.Start(); }
+    void Stop() override { discovery_.Stop(); }
+
+private:
+    Discovery discovery_;
+};
+
+bool IsDeviceMessage(unsigned msg) {
+    return msg == msg::kInterfaceArrived || msg == msg::kInterfaceRemoved;
+}
+
+} // namespace
+
+const CMainWnd::Route CMainWnd::kRoutes[] = {
+    {msg::kBringToFront, false, &CMainWnd::OnBringToFront},
+    {msg::kLightingControlRequest, false, &CMainWnd::OnLightingControlRequest},
+    {msg::kUpdateRelay, false, &CMainWnd::OnUpdateRelay},
+    {msg::kPowerBroadcast, false, &CMainWnd::OnPowerBroadcast},
+    {msg::kTrayIcon, false, &CMainWnd::OnTrayIcon},
+    {msg::kMenuClick, false, &CMainWnd::OnMenuClick},
+    {msg::kShowProgressMark, false, &CMainWnd::OnShowProgressMark},
+    {msg::kLanguageChanged, false, &CMainWnd::OnLanguageChanged},
+    {msg::kOpenSettings, false, &CMainWnd::OnOpenSettings},
+    {msg::kNoUpdateFound, false, &CMainWnd::OnNoUpdateFound},
+    {msg::kGameStart, true, &CMainWnd::OnGameEvent},
+    {msg::kGameEnd, true, &CMainWnd::OnGameEvent},
+    {msg::kGameKill, true, &CMainWnd::OnGameEvent},
+    {msg::kGameDeath, true, &CMainWnd::OnGameEvent},
+    {msg::kDpiChangedTrace, true, &CMainWnd::OnDpiChangedTrace},
+    {msg::kTimer, true, &CMainWnd::OnTimer},
+    {msg::kInterfaceArrived, true, &CMainWnd::OnInterfaceMessage},
+    {msg::kInterfaceRemoved, true, &CMainWnd::OnInterfaceMessage},
+};
+
+const CMainWnd::Route* CMainWnd::FindRoute(unsigned msg) {
+    const auto* end = std::end(kRoutes);
+    const auto* route =
+        std::find_if(std::begin(kRoutes), end, [msg](const Route& r) { return r.msg == msg; });
+    return route == end ? nullptr : route;
+}
+
+CMainWnd::CMainWnd(MainWndSetup setup)
+    : backends_(setup.backends ? *setup.backends : HidBackends::System()),
+      ownSettings_(setup.settings ? nullptr : std::make_unique<SettingsStore>()),
+      settings_(setup.settings ? *setup.settings : *ownSettings_),
+      trayAvailable_(setup.trayAvailable ? std::move(setup.trayAvailable)
+                                         : &CTrayIcon::IsSystemTrayAvailable),
+      firstPassGrace_(setup.firstPassGrace), language_(settings_, std::move(setup.languageConfig)),
+      tray_(this) {
+    setObjectName(QStringLiteral("MainWnd"));
+    workers_.Put(WorkerSlots::kDiscovery, std::make_unique<DiscoveryWorker>(slots_, *this, backends_));
+}
+
+CMainWnd::~CMainWnd() {
+    Shutdown();
+}
+
+void CMainWnd::InitWindow() {
+    qCDebug(lcApp) << "InitWindow";
+    const QIcon icon(ResolveResource(QStringLiteral("images/talonyx.svg")));
+    setWindowIcon(icon);
+    if (QWidget* titleBar = FindControl(QString::fromLatin1(ctl::kTitleBar)))
+        new TitleBarDrag(titleBar, this);
+    if (!tray_.Create(this, QIcon(ResolveResource(QStringLiteral("images/tray.svg"))),
+                      QStringLiteral("TALONYX")))
+        qCInfo(lcApp) << "the desktop shows no tray now: closing the window minimises it";
+    UpdateLightingButton();
+    UpdateNoDeviceLink();
+}
+
+// After the first layout: announce, pick the language, then wait hidden for discovery's first pass.
+void CMainWnd::OnWindowInit() {
+    SetLightingControl(lightingControl_, true);
+    languageIndex_ = language_.ReadLanguageIndex();
+    language_.ApplyLanguage(languageIndex_);
+    if (const QScreen* primary = QGuiApplication::primaryScreen()) screenSize_ = primary->geometry().size();
+    if (QScreen* where = screen())
+        connect(where, &QScreen::geometryChanged, this, [this] {
+            qCDebug(lcApp) << "the display changed";
+            FitToMonitor();
+        });
+    hide();
+    workers_.StartAll();
+    StartTimer(timer::kFitToMonitor, timer::kFitToMonitorMs);
+    // Discovery that cannot list the interfaces never finishes a pass; the window must not stay hidden.
+    QTimer::singleShot(firstPassGrace_, this, [this] {
+        if (firstShown_ || shutDown_) return;
+        qCWarning(lcApp) << "device discovery has not finished its first pass; showing the window anyway";
+        SendMessage(msg::kBringToFront, 0, 0);
+    });
+}
+
+void CMainWnd::Shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    qCDebug(lcApp) << "shutting down";
+    children_.CloseAll();
+    if (menu_) menu_->close();
+    tray_.Delete();
+    hide();
+    sendStop_.request_stop();
+    workers_.StopAll();
+    if (Root()) KillTimers(Root());
+}
+
+void CMainWnd::Notify(TNotifyUI& msg) {
+    if (msg.Is(notify::kTimer)) return;
+    qCDebug(lcApp) << msg.type << msg.sender;
+    if (msg.Is(notify::kWindowInit))
+        OnWindowInit();
+    else if (msg.Is(notify::kClick))
+        OnClick(msg.sender);
+}
+
+LResult CMainWnd::HandleMessage(unsigned msg, WParam wParam, LParam lParam, bool& handled) {
+    const Route* route = FindRoute(msg);
+    handled = route != nullptr;
+    // After shutdown the window is only waiting to be destroyed.
+    if (!route || shutDown_) return 0;
+    if (route->awakeOnly && !awake_) return WhileAsleep(msg, wParam, lParam);
+    return (this->*route->handler)(msg, wParam, lParam);
+}
+
+// Interfaces that come or go around a suspend are attached or let go on resume, in their order; any
+// other message of the sleeping time has lost its point.
+LResult CMainWnd::WhileAsleep(unsigned msg, WParam wParam, LParam) {
+    if (IsDeviceMessage(msg))
+        heldDeviceMessages_.emplace_back(msg, wParam);
+    else
+        qCDebug(lcApp) << "message" << msg << "ignored while the system sleeps";
+    return 0;
+}
+
+void CMainWnd::closeEvent(QCloseEvent* event) {
+    // The window manager's close means what the close button means: the program keeps running.
+    event->ignore();
+    if (!shutDown_) CloseToTray();
+}
+
+void CMainWnd::StartTimer(unsigned id, unsigned ms) {
+    if (!Root()) return;
+    SetTimer(Root(), id, ms, [this](QWidget* control, unsigned fired) {
+        KillTimer(control, fired);
+        SendMessage(msg::kTimer, fired, 0);
+    });
+}
+
+void CMainWnd::StartProfileApplyTimer(std::function<void()> apply) {
+    profileApply_ = std::move(apply);
+    StartTimer(timer::kProfileApply, timer::kProfileApplyMs);
+}
+
+LResult CMainWnd::OnTimer(unsigned, WParam id, LParam) {
+    switch (id) {
+    case timer::kFitToMonitor:
+        FitToMonitor();
+        update();
+        break;
+    case timer::kTrayMenu: {
+        const QPoint cursor = QCursor::pos();
+        const QScreen* where = QGuiApplication::screenAt(cursor);
+        ShowMenuAt(cursor, TrayMenuAlign(cursor, where ? where->geometry() : QRect()));
+        break;
+    }
+    case timer::kProfileApply:
+        if (auto apply = std::exchange(profileApply_, nullptr)) apply();
+        break;
+    case timer::kGameLighting:
+        // The current device goes back to the effect it showed before the game event.
+        gameRequest_.reset();
+        break;
+    default:
+        return 0;
+    }
+    return 1;
+}
+
+LResult CMainWnd::OnInterfaceMessage(unsigned msg, WParam wParam, LParam) {
+    const int slot = static_cast<int>(wParam);
+    const InterfaceRecord record = slots_.Slot(static_cast<size_t>(slot));
+    if (msg == msg::kInterfaceArrived) {
+        if (std::find(attachedSlots_.begin(), attachedSlots_.end(), slot) == attachedSlots_.end())
+            attachedSlots_.push_back(slot);
+        qCInfo(lcApp).noquote() << QStringLiteral("interface arrived in slot %1: kind %2, %3")
+                                       .arg(slot)
+                                       .arg(record.kind)
+                                       .arg(QString::fromStdString(record.path));
+    } else {
+        std::erase(attachedSlots_, slot);
+        qCInfo(lcApp).noquote() << QStringLiteral("interface removed from slot %1").arg(slot);
+    }
+    return 1;
+}
+
+LResult CMainWnd::OnDpiChangedTrace(unsigned, WParam, LParam) {
+    qCDebug(lcApp) << "the interface DPI changed";
+    return 0;
+}
+
+LResult CMainWnd::OnLanguageChanged(unsigned, WParam index, LParam) {
+    if (language_.ApplyLanguage(static_cast<int>(index))) languageIndex_ = language_.CurrentIndex();
+    return 0;
+}
+
+// ProgramControl: calls from other programs take the same road as every other message.
+void CMainWnd::BringToFront() {
+    SendMessage(msg::kBringToFront, 0, 1);
+}
+
+void CMainWnd::RequestLightingControl(bool take) {
+    SendMessage(msg::kLightingControlRequest, 1, take ? 1 : 0);
+}
+
+void CMainWnd::UpdateRelay(int32_t w, int32_t l) {
+    SendMessage(msg::kUpdateRelay, static_cast<WParam>(w), l);
+}
+
+std::vector<uint32_t> CMainWnd::Identify() {
+    return IdentificationRecord();
+}
+
+void CMainWnd::GameEvent(GameEventKind kind, int variant, int effect) {
+    SendMessage(msg::kGameStart + static_cast<unsigned>(kind), static_cast<WParam>(variant), effect);
+}
+
+void CMainWnd::ShowProgressMark() {
+    SendMessage(msg::kShowProgressMark);
+}
+
+// Posted: the settings window runs modally, and the caller must not wait for the user to close it.
+void CMainWnd::OpenSettings() {
+    PostMessage(msg::kOpenSettings);
+}
+
+// DiscoveryOwner: the discovery thread waits until the UI thread has handled the slot, unless we are
+// stopping it.
+void CMainWnd::OnInterfaceArrived(int slot) {
+    CWindowBase::SendMessage(msg::kInterfaceArrived, static_cast<WParam>(slot), 0, sendStop_.get_token());
+}
+
+void CMainWnd::OnInterfaceRemoved(int slot) {
+    CWindowBase::SendMessage(msg::kInterfaceRemoved, static_cast<WParam>(slot), 0, sendStop_.get_token());
+}
+
+void CMainWnd::OnFirstPassComplete() {
+    PostMessage(msg::kBringToFront, 0, 0);
+}
+
+} // namespace talonyx

@@ -1,0 +1,177 @@
+#pragma once
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <utility>
+#include <vector>
+
+#include <QPointer>
+#include <QSize>
+
+#include "app/child_windows.h"
+#include "app/language_choice.h"
+#include "app/worker_slots.h"
+#include "hid/discovery.h"
+#include "hid/hid_backend.h"
+#include "hid/interface_slots.h"
+#include "platform/program_control.h"
+#include "platform/settings_store.h"
+#include "ui/tray_icon.h"
+#include "ui/window_base.h"
+
+class QMenu;
+
+namespace talonyx {
+
+// A device whose lighting the program can hand to another program and take back (every mouse, mouse
+// pad and keyboard).
+class SoftwareLightingTarget {
+public:
+    virtual ~SoftwareLightingTarget() = default;
+    virtual void SetSoftwareLighting(bool on) = 0;
+};
+
+// What the main window is built on; the defaults are the program's own.
+struct MainWndSetup {
+    HidBackends* backends = nullptr;      // null: HidBackends::System()
+    SettingsStore* settings = nullptr;    // null: the user's settings store
+    std::filesystem::path languageConfig; // empty: the language choice's default
+    std::function<bool()> trayAvailable;  // null: whether the desktop shows a tray right now
+    // How long the window waits hidden for discovery's first pass before it shows itself anyway.
+    std::chrono::milliseconds firstPassGrace{3000};
+};
+
+// The program's window and central controller: the device slot list, the worker threads, the tray
+// icon, the child windows and every message addressed to the program.
+class CMainWnd : public CWindowBase, public ProgramControl, public DiscoveryOwner {
+    Q_OBJECT
+public:
+    explicit CMainWnd(MainWndSetup setup = {});
+    ~CMainWnd() override;
+
+    // Tells listeners whether this program drives the device lighting (the D-Bus signal).
+    void SetLightingAnnouncer(std::function<void(bool driving)> announce) { announce_ = std::move(announce); }
+    void AddLightingTarget(SoftwareLightingTarget* target);
+    void RemoveLightingTarget(SoftwareLightingTarget* target);
+    ChildWindows& Children() { return children_; }
+    InterfaceSlots& Slots() { return slots_; }
+
+    // Stops the workers and removes the tray icon; the window stays an object until deleted. Senders
+    // blocked on the window are released first, so no worker can hang the UI thread here.
+    void Shutdown();
+
+    // ProgramControl, on the UI thread.
+    void BringToFront() override;
+    void RequestLightingControl(bool take) override;
+    bool LightingControl() const override { return lightingControl_; }
+    void UpdateRelay(int32_t w, int32_t l) override;
+    std::vector<uint32_t> Identify() override;
+    void GameEvent(GameEventKind kind, int variant, int effect) override;
+    void ShowProgressMark() override;
+    void OpenSettings() override;
+
+    // DiscoveryOwner, on the discovery thread.
+    void OnInterfaceArrived(int slot) override;
+    void OnInterfaceRemoved(int slot) override;
+    void OnFirstPassComplete() override;
+
+    struct GameRequest {
+        GameEventKind kind;
+        int variant;
+        int effect;
+    };
+    bool SystemAwake() const { return awake_; }
+    int LanguageIndex() const { return languageIndex_; }
+    const std::vector<int>& AttachedSlots() const { return attachedSlots_; }
+    const std::optional<GameRequest>& PendingGameEvent() const { return gameRequest_; }
+    // Runs `apply` when timer 1055 fires (a profile picked on a page), replacing one that waits.
+    void StartProfileApplyTimer(std::function<void()> apply);
+
+signals:
+    // The first time the window is brought to the front (discovery's first pass is done).
+    void FirstShown();
+    // The user chose "exit"; the workers have stopped by now.
+    void ExitRequested();
+
+protected:
+    QString LayoutFile() const override { return QStringLiteral("main.ui"); }
+    void InitWindow() override;
+    void Notify(TNotifyUI& msg) override;
+    LResult HandleMessage(unsigned msg, WParam wParam, LParam lParam, bool& handled) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct Route {
+        unsigned msg;
+        bool awakeOnly; // ignored (device messages: held back) while the system sleeps
+        LResult (CMainWnd::*handler)(unsigned msg, WParam wParam, LParam lParam);
+    };
+    static const Route kRoutes[];
+    static const Route* FindRoute(unsigned msg);
+
+    // Message handlers.
+    LResult OnTrayIcon(unsigned, WParam, LParam mouse);
+    LResult OnMenuClick(unsigned, WParam record, LParam);
+    LResult OnDpiChangedTrace(unsigned, WParam, LParam);
+    LResult OnTimer(unsigned, WParam id, LParam);
+    LResult OnShowProgressMark(unsigned, WParam, LParam);
+    LResult OnLanguageChanged(unsigned, WParam index, LParam);
+    LResult OnInterfaceMessage(unsigned msg, WParam slot, LParam);
+    LResult OnOpenSettings(unsigned, WParam, LParam);
+    LResult OnNoUpdateFound(unsigned, WParam, LParam);
+    LResult OnBringToFront(unsigned, WParam, LParam fromSecondStart);
+    LResult OnLightingControlRequest(unsigned, WParam w, LParam take);
+    LResult OnUpdateRelay(unsigned msg, WParam w, LParam l);
+    LResult OnPowerBroadcast(unsigned, WParam event, LParam);
+    LResult OnGameEvent(unsigned msg, WParam variant, LParam effect);
+    LResult WhileAsleep(unsigned msg, WParam wParam, LParam lParam);
+
+    // Actions.
+    void OnWindowInit();
+    void OnClick(const QString& sender);
+    void StartTimer(unsigned id, unsigned ms);
+    void ShowAndRaise();
+    void FitToMonitor();
+    void UpdateNoDeviceLink();
+    void TrayLeftClick();
+    void CloseToTray();
+    void ShowMenuAt(QPoint point, unsigned align);
+    void SetLightingControl(bool on, bool announce);
+    void UpdateLightingButton();
+    void ApplySoftwareLighting(bool on);
+    void Exit();
+
+    HidBackends& backends_;
+    std::unique_ptr<SettingsStore> ownSettings_;
+    SettingsStore& settings_;
+    std::function<bool()> trayAvailable_;
+    std::chrono::milliseconds firstPassGrace_;
+
+    InterfaceSlots slots_;
+    LanguageChoice language_;
+    CTrayIcon tray_;
+    ChildWindows children_;
+    QPointer<QMenu> menu_;
+    std::function<void(bool)> announce_;
+    std::vector<SoftwareLightingTarget*> lightingTargets_;
+
+    bool lightingControl_ = true;
+    bool awake_ = true;
+    int languageIndex_ = -1;
+    bool firstShown_ = false;
+    bool shutDown_ = false;
+    QSize screenSize_;
+    std::vector<int> attachedSlots_;
+    std::vector<std::pair<unsigned, WParam>> heldDeviceMessages_;
+    std::optional<GameRequest> gameRequest_;
+    std::function<void()> profileApply_;
+
+    // Requested before the workers are joined: a worker blocked sending to this window gives up.
+    std::stop_source sendStop_;
+    WorkerSlots workers_; // last: stopped before anything they use goes away
+};
+
+} // namespace talonyx

@@ -1,0 +1,49 @@
+#include "app/screenshots.h"
+
+#include <memory>
+
+#include <QDir>
+#include <QMenu>
+#include <QPixmap>
+
+#include "app/app_log.h"
+#include "ui/popup_menu.h"
+#include "ui/window_base.h"
+
+namespace talonyx {
+
+namespace {
+bool Save(const QPixmap& picture, const QDir& dir, const QString& name) {
+    const QString file = dir.filePath(name + QStringLiteral(".png"));
+    if (picture.isNull() || !picture.save(file, "PNG")) {
+        qCWarning(lcApp) << "cannot write the screenshot" << file;
+        return false;
+    }
+    qCInfo(lcApp) << "screenshot" << file;
+    return true;
+}
+} // namespace
+
+int WriteScreenshots(const QString& folder) {
+    QDir dir(folder);
+    if (!dir.mkpath(QStringLiteral("."))) {
+        qCWarning(lcApp) << "cannot create the screenshot folder" << folder;
+        return 0;
+    }
+    int written = 0;
+    int unnamed = 0;
+    for (CWindowBase* window : CWindowBase::Windows()) {
+        if (!window->isVisible()) continue;
+        const QString name = window->objectName().isEmpty() ? QStringLiteral("window_%1").arg(++unnamed)
+                                                            : window->objectName();
+        written += Save(window->grab(), dir, name);
+    }
+    if (std::unique_ptr<QMenu> menu{BuildMenu(QStringLiteral("menu.ui"))}) {
+        menu->ensurePolished();
+        menu->adjustSize();
+        written += Save(menu->grab(), dir, QStringLiteral("menu"));
+    }
+    return written;
+}
+
+} // namespace talonyx

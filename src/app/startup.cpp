@@ -1,0 +1,168 @@
+#include "app/startup.h"
+
+#include <cstdio>
+#include <memory>
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QFile>
+#include <QTimer>
+
+#include "app/app_log.h"
+#include "app/control_classes.h"
+#include "app/main_messages.h"
+#include "app/main_window.h"
+#include "app/quit_on_signal.h"
+#include "app/screenshots.h"
+#include "platform/dbus_service.h"
+#include "platform/folders.h"
+#include "platform/power_events.h"
+#include "platform/single_instance.h"
+#include "ui/fonts.h"
+#include "ui/resources.h"
+
+namespace talonyx {
+
+namespace {
+
+// Screenshots wait for the window to settle after its first show (the fit to the monitor runs 100 ms
+// after the initialisation); the program gives up waiting for the first show after a while.
+constexpr int kScreenshotSettleMs = 600;
+constexpr int kScreenshotGiveUpMs = 15000;
+
+// Not quit(): on Qt 6 that first asks every window to close, and the main window only hides then.
+void EndMessageLoop() {
+    QCoreApplication::exit(0);
+}
+
+QString ToQString(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+void ApplyStyleSheet(QApplication& app) {
+    QFile sheet(ResolveResource(QStringLiteral("style.qss")));
+    if (!sheet.open(QIODevice::ReadOnly)) {
+        qCWarning(lcApp) << "no style sheet" << sheet.fileName() << "- the program shows the plain Qt look";
+        return;
+    }
+    app.setStyleSheet(QString::fromUtf8(sheet.readAll()));
+}
+
+// Under TALONYX_TRACE_STARTUP the first show is written to stderr with the wall-clock time, so a
+// script or benchmark that noted the time it started the process can tell the start-up time.
+void TraceFirstShow(CMainWnd& window) {
+    if (!qEnvironmentVariableIsSet("TALONYX_TRACE_STARTUP")) return;
+    QObject::connect(&window, &CMainWnd::FirstShown, [] {
+        const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::system_clock::now().time_since_epoch());
+        std::fprintf(stderr, "talonyx: first window shown at %lld ns\n", static_cast<long long>(now.count()));
+        std::fflush(stderr);
+    });
+}
+
+void TakeScreenshotsAndQuit(CMainWnd& window, const std::filesystem::path& folder) {
+    auto shoot = [folder] {
+        const int written = WriteScreenshots(ToQString(folder));
+        std::fprintf(stdout, "talonyx: %d screenshots in %s\n", written, folder.string().c_str());
+        EndMessageLoop();
+    };
+    QObject::connect(&window, &CMainWnd::FirstShown, &window,
+                     [shoot] { QTimer::singleShot(kScreenshotSettleMs, qApp, shoot); });
+    QTimer::singleShot(kScreenshotGiveUpMs, qApp, [shoot] {
+        qCWarning(lcApp) << "the window did not come up in time; taking the screenshots as things are";
+        shoot();
+    });
+}
+
+} // namespace
+
+int LoadProgramFonts(const std::filesystem::path& programFolder) {
+    int loaded = 0;
+    for (const char* name : kProgramFontFiles)
+        loaded += AddFontFile(ToQString(programFolder / name)) >= 0 ? 1 : 0;
+    return loaded;
+}
+
+int RunProgram(int& argc, char** argv, const StartupOptions& options) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("TALONYX"));
+    // Closing the window sends it to the tray; only "exit" ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    const std::filesystem::path programFolder = ProgramFolder();
+    LoadProgramFonts(programFolder);
+
+    // Screenshots are a developer's tool: they never meet a running instance or the user's bus.
+    const bool screenshots = options.screenshotFolder.has_value();
+    std::optional<QDBusConnection> session;
+    std::unique_ptr<SingleInstance> instance;
+    bool busUsable = false;
+    if (!screenshots) {
+        session = QDBusConnection::sessionBus();
+        instance = std::make_unique<SingleInstance>(*session);
+        const ClaimResult claim = instance->Claim();
+        if (claim == ClaimResult::AnotherInstance) {
+            instance.reset();
+            RemoveFontFiles();
+            return 0;
+        }
+        busUsable = claim == ClaimResult::Owner;
+    }
+
+    SetResourceFolder(ToQString(programFolder / "skin"));
+    ApplyStyleSheet(app);
+    RegisterControlClasses();
+
+    auto window = std::make_unique<CMainWnd>();
+    if (!window->Create(nullptr, QStringLiteral("TALONYX"), Qt::Window | Qt::FramelessWindowHint)) {
+        qCCritical(lcApp) << "the main window cannot be built from"
+                          << ResolveResource(QStringLiteral("main.ui"));
+        window.reset();
+        instance.reset();
+        RemoveFontFiles();
+        return 0;
+    }
+    window->CenterWindow();
+
+    std::unique_ptr<DBusService> service;
+    if (busUsable) {
+        service = std::make_unique<DBusService>(*window, *session);
+        if (service->Register())
+            window->SetLightingAnnouncer(
+                [s = service.get()](bool driving) { s->AnnounceLightingControl(driving); });
+    }
+    std::unique_ptr<PowerEvents> power;
+    if (!screenshots) {
+        power = std::make_unique<PowerEvents>(QDBusConnection::systemBus());
+        CMainWnd* target = window.get();
+        // Direct: the system may go to sleep as soon as these return.
+        QObject::connect(
+            power.get(), &PowerEvents::Suspending, target,
+            [target] { target->SendMessage(msg::kPowerBroadcast, msg::kPowerSuspend); },
+            Qt::DirectConnection);
+        QObject::connect(
+            power.get(), &PowerEvents::Resumed, target,
+            [target] { target->SendMessage(msg::kPowerBroadcast, msg::kPowerResumeAutomatic); },
+            Qt::DirectConnection);
+        power->Start();
+    }
+
+    QObject::connect(window.get(), &CMainWnd::ExitRequested, &app, &EndMessageLoop, Qt::QueuedConnection);
+    QuitOnTerminationSignals(&app, &EndMessageLoop);
+    TraceFirstShow(*window);
+    if (screenshots) TakeScreenshotsAndQuit(*window, *options.screenshotFolder);
+
+    window->show();
+    app.exec();
+
+    // Teardown: the workers stop before anything they call goes away; the bus object goes before the
+    // window it calls; the bus name (our single-instance lock) is given back before the fonts.
+    window->Shutdown();
+    power.reset();
+    service.reset();
+    window.reset();
+    instance.reset();
+    RemoveFontFiles();
+    return 0;
+}
+
+} // namespace talonyx
