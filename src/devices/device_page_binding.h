@@ -34,6 +34,10 @@ public:
     virtual void EnableButton(size_t button, bool enabled) = 0;
     // Shows `page` of the tab layout called `layout`; false when the page has no such layout.
     virtual bool SelectTabPage(std::string_view layout, int page) = 0;
+    // The device's state changed (a read, a profile loaded): show it again.
+    virtual void Refresh() {}
+    // The device's profiles may have changed on the device: read the profile list again.
+    virtual void ReloadProfileList() {}
 };
 
 // What a device asks of its device list entry. Called from the device's notification reader threads:
@@ -43,6 +47,8 @@ public:
     virtual ~DeviceEventsSink() = default;
     // The device changed its settings by itself: read them again after `delay` (timer 1002).
     virtual void RequestReread(std::chrono::milliseconds delay) = 0;
+    // The device changed its state by itself and holds the new state already: run its RefreshPage.
+    virtual void RequestRefresh() {}
 };
 
 } // namespace talonyx

@@ -229,11 +229,17 @@ void CTirevaleUSBDevice::HandleNotification(uint16_t code) {
             std::snprintf(text, sizeof text, "notification 0x%04x: read the settings again", code);
             Trace(kTraceCategory, text);
         }
+        OnRereadNotification(code);
         std::lock_guard lock(sinkLock_);
         if (sink_) sink_->RequestReread(kRereadDelay);
         return;
     }
     if (code > kLastCommonCode) OnProfileNotification(code);
+}
+
+void CTirevaleUSBDevice::RequestPageRefresh() {
+    std::lock_guard lock(sinkLock_);
+    if (sink_) sink_->RequestRefresh();
 }
 
 std::optional<size_t> CTirevaleUSBDevice::KeyButton(int key) const {

@@ -227,6 +227,10 @@ protected:
     virtual void SetUpPage() {}
     // A notification code above the re-read codes (reader thread).
     virtual void OnProfileNotification(uint16_t /*code*/) {}
+    // A re-read code, before the entry is asked to read again (reader thread).
+    virtual void OnRereadNotification(uint16_t /*code*/) {}
+    // Asks the device list entry to show the device's state again (any thread).
+    void RequestPageRefresh();
     // The button of key `key`, if the page has one.
     std::optional<size_t> KeyButton(int key) const;
 

@@ -163,27 +163,33 @@ TEST_F(DeviceOnEmulator, RapidAttachAndStopCyclesLeaveNoThread) {
     EXPECT_EQ(ThreadCount(), before);
 }
 
+// The base form of the frame, on a device object of the keyboard's kind (the keyboard class places the
+// bytes by its LED map, keyboard_device_itest.cpp).
 TEST_F(DeviceOnEmulator, KeyboardTakesHostLightingAndShowsTheFrameSent) {
-    auto& channel = keyboard.Channel();
+    CTirevaleUSBDevice device(backends);
+    InterfaceRecord identity;
+    identity.kind = kKindKeyboard;
+    device.SetIdentity(identity);
+    auto& channel = device.Channel();
     ASSERT_TRUE(channel.WiredTransport().Open(PathOf(*cable, emu::CollectionRole::Commands), true, true, true,
                                               false));
     channel.SetConnectionMode(1);
     channel.SetOpen(true);
     const int leds = static_cast<int>(cable->Firmware()->LedCount());
-    keyboard.SetLedCount(leds);
+    device.SetLedCount(leds);
 
-    EXPECT_EQ(keyboard.SetSoftwareLighting(true), result::kSuccess);
+    EXPECT_EQ(device.SetSoftwareLighting(true), result::kSuccess);
     EXPECT_TRUE(cable->Firmware()->HostLighting());
 
     std::vector<uint8_t> expected(3 * static_cast<size_t>(leds), 0);
     for (int i = 0; i < leds; ++i) {
         const auto v = static_cast<uint8_t>(i);
-        keyboard.SetLedColour(i, v | 0x80u << 8 | 0xFFu << 16 | 0x80u << 24);
+        device.SetLedColour(i, v | 0x80u << 8 | 0xFFu << 16 | 0x80u << 24);
         expected[3 * i] = v >> 1;
         expected[3 * i + 1] = 0x40;
         expected[3 * i + 2] = 0x7F;
     }
-    ASSERT_EQ(keyboard.SendLightingFrame(), result::kSuccess);
+    ASSERT_EQ(device.SendLightingFrame(), result::kSuccess);
     ASSERT_EQ(cable->Firmware()->LightingFrameCount(), 1u);
     EXPECT_EQ(cable->Firmware()->LightingFrames().back(), expected);
 }

@@ -1,0 +1,16 @@
+#include "devices/effect_code_list.h"
+
+#include "profiles/json_access.h"
+
+namespace talonyx {
+
+std::vector<uint8_t> EffectCodeList(const Json::Value& document, Json::ArrayIndex row) {
+    const Json::Value& effects = ElementOf(MemberOf(document, "DefaultLightName"), row);
+    const Json::ArrayIndex count = BoundedSize(effects, kMaxEffectCodes);
+    std::vector<uint8_t> codes(count, 0);
+    for (Json::ArrayIndex i = 0; i < count; ++i)
+        codes[i] = static_cast<uint8_t>(IntOf(MemberOf(ElementOf(effects, i), "value")));
+    return codes;
+}
+
+} // namespace talonyx

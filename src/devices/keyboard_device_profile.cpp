@@ -1,0 +1,112 @@
+// The keyboard's profile document and the files beside it: loading, defaults, macros, effect codes.
+#include <system_error>
+
+#include "devices/effect_code_list.h"
+#include "devices/keyboard_device.h"
+#include "devices/keyboard_key_table.h"
+#include "macros/macro_files.h"
+#include "platform/folders.h"
+#include "profiles/json_file.h"
+
+namespace talonyx {
+
+std::filesystem::path CTirevaleKeyboardDevice::DataFolder() const {
+    return dataFolder_.empty() ? DefaultDataFolder() : dataFolder_;
+}
+
+std::filesystem::path CTirevaleKeyboardDevice::DefaultDocument() const {
+    const auto path = DefaultDocumentPath();
+    return path.empty() ? path : DataFolder() / path.filename();
+}
+
+void CTirevaleKeyboardDevice::SetProfilePaths() {
+    profile_.SetProfilePath(ProfileDocumentPath());
+    profile_.SetDefaultPath(DefaultDocument());
+    profile_.SetConfigPath(ConfigurationDocumentPath());
+    profile_.SetCustomEffectOrigin(GetLightingDataIndex(), static_cast<int32_t>(effectCodes_.size()));
+}
+
+std::filesystem::path CTirevaleKeyboardDevice::GetProfilePath() const {
+    return ProfileDocumentPath();
+}
+
+void CTirevaleKeyboardDevice::ReloadDataFiles() {
+    const auto row = static_cast<Json::ArrayIndex>(std::max(GetLightingDataIndex(), 0));
+    effectCodes_ = EffectCodeList(ReadJsonFile(DataFolder() / kEffectListFileName), row);
+}
+
+void CTirevaleKeyboardDevice::TakeDocument() {
+    assignments_ = profile_.GetKeyList();
+    ApplyLighting();
+    system_ = profile_.GetKeyboardSystem();
+}
+
+int CTirevaleKeyboardDevice::LoadProfile() {
+    ReloadDataFiles();
+    SetProfilePaths();
+    const auto path = ProfileDocumentPath();
+    if (path.empty() || profile_.Load(path).isNull()) return 0;
+    TakeDocument();
+    return 1;
+}
+
+int CTirevaleKeyboardDevice::ApplyLighting() {
+    StoreLightState(profile_.GetLightInfo());
+    return 1;
+}
+
+void CTirevaleKeyboardDevice::RestoreDefaults() {
+    ReloadDataFiles();
+    SetProfilePaths();
+    const auto defaults = DefaultDocument();
+    if (defaults.empty() || ProfileDocumentPath().empty() || profile_.Load(defaults).isNull()) return;
+    TakeDocument();
+    profile_.Save();
+    RefreshPage();
+}
+
+void CTirevaleKeyboardDevice::SaveProfile() {
+    if (DocumentLoaded()) profile_.Save();
+}
+
+void CTirevaleKeyboardDevice::RefreshPage() {
+    if (PageBinding()) PageBinding()->Refresh();
+}
+
+std::optional<size_t> CTirevaleKeyboardDevice::MacroCount() const {
+    const auto folder = UserFolderPath();
+    if (folder.empty()) return std::nullopt;
+    const auto file = folder / kMacroListFileName;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return ec ? std::nullopt : std::optional<size_t>(0);
+    const Json::Value document = ReadJsonFile(file);
+    if (document.isNull()) return std::nullopt;
+    return MacroListEntries(document).size();
+}
+
+std::vector<int> CTirevaleKeyboardDevice::CollectUsedMacros() {
+    return UsedMacrosInSlotOrder(maps_, assignments_, MacroCount().value_or(0));
+}
+
+void CTirevaleKeyboardDevice::DropDanglingMacros() {
+    ReloadDataFiles();
+    // An unreadable list says nothing about which macros exist; dropping them all would lose the
+    // user's assignments.
+    const auto count = MacroCount();
+    if (!count || !RestoreDanglingMacroDefaults(assignments_, *count)) return;
+    if (DocumentLoaded()) profile_.SetKeyList(assignments_);
+    RefreshPage();
+}
+
+void CTirevaleKeyboardDevice::SelectKey(int row) {
+    if (row < 0 || static_cast<size_t>(row) >= kKeyboardPositions) return;
+    CTirevaleUSBDevice::SelectKey(row);
+}
+
+std::optional<KeyAssignmentRecord> CTirevaleKeyboardDevice::SelectedAssignment() const {
+    const int row = SelectedKey();
+    if (row < 0 || static_cast<size_t>(row) >= assignments_.size()) return std::nullopt;
+    return assignments_[static_cast<size_t>(row)];
+}
+
+} // namespace talonyx
