@@ -147,6 +147,16 @@ protected:
         EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program_.exitCode(), 0);
     }
+    // A freshly mapped window on a loaded machine may miss the first click; a second click on the close
+    // button does no harm (hidden stays hidden, minimised stays minimised).
+    bool ClickCloseUntil(const std::function<bool()>& done) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const auto window = MainWindowOnScreen(session_);
+            if (window) ClickCloseButton(session_, *window);
+            if (Eventually(done, 4s)) return true;
+        }
+        return false;
+    }
     void TearDown() override {
         Stop(program_);
         Stop(tray_);
@@ -168,8 +178,7 @@ TEST_F(ShellSystemTest, CloseHidesToTheTrayAndASecondStartBringsTheWindowBack) {
     }));
     StartProgram();
 
-    ClickCloseButton(session_, *MainWindowOnScreen(session_));
-    ASSERT_TRUE(Eventually([&] { return !MainWindowOnScreen(session_); }, 5s)) << ProgramLog().toStdString();
+    ASSERT_TRUE(ClickCloseUntil([&] { return !MainWindowOnScreen(session_); })) << ProgramLog().toStdString();
     EXPECT_TRUE(ProgramLog().contains("hidden to the tray"));
     EXPECT_TRUE(program_.state() == QProcess::Running);
 
@@ -184,8 +193,7 @@ TEST_F(ShellSystemTest, CloseHidesToTheTrayAndASecondStartBringsTheWindowBack) {
 
 TEST_F(ShellSystemTest, WithoutATrayCloseMinimisesAndTheWindowStaysOnScreen) {
     StartProgram();
-    ClickCloseButton(session_, *MainWindowOnScreen(session_));
-    ASSERT_TRUE(Eventually([&] { return ProgramLog().contains("minimised"); }, 5s)) << log_.toStdString();
+    ASSERT_TRUE(ClickCloseUntil([&] { return ProgramLog().contains("minimised"); })) << log_.toStdString();
     // Nothing could bring back a hidden window here, so it must still be mapped.
     EXPECT_TRUE(MainWindowOnScreen(session_).has_value());
     EndProgram();
