@@ -7,6 +7,7 @@
 #include <QPixmap>
 
 #include "app/app_log.h"
+#include "app/message_window.h"
 #include "ui/popup_menu.h"
 #include "ui/window_base.h"
 
@@ -38,6 +39,15 @@ int WriteScreenshots(const QString& folder) {
                                                             : window->objectName();
         written += Save(window->grab(), dir, name);
     }
+    // The message box is modal when the program uses it; here it is shown just long enough to be drawn.
+    auto* message = new CMsgWnd;
+    if (message->Create(nullptr, {}, Qt::Tool | Qt::FramelessWindowHint)) {
+        message->SetMessage(QStringLiteral("message_text_22"), true);
+        message->SetButtons(1);
+        message->ShowWindow(true);
+        written += Save(message->grab(), dir, QStringLiteral("MsgWnd"));
+    }
+    message->Close(0);
     if (std::unique_ptr<QMenu> menu{BuildMenu(QStringLiteral("menu.ui"))}) {
         menu->ensurePolished();
         menu->adjustSize();
