@@ -32,9 +32,11 @@ bool LooksLikeId(const std::string& text) {
 // Text id → the layouts that use it.
 std::map<std::string, std::set<std::string>> LayoutTextIds() {
     std::map<std::string, std::set<std::string>> ids;
-    for (const auto& entry : std::filesystem::directory_iterator(SourceFolder("skin"))) {
+    // Device pages and composite controls live in subfolders.
+    const std::filesystem::path skin = SourceFolder("skin");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(skin)) {
         if (entry.path().extension() != ".ui") continue;
-        const std::string layout = entry.path().filename().string();
+        const std::string layout = entry.path().lexically_relative(skin).string();
         QFile file(QString::fromStdString(entry.path().string()));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << layout;
         QXmlStreamReader xml(&file);
