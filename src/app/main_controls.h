@@ -24,6 +24,9 @@ inline constexpr char kDevicePages[] = "device_switch";
 inline constexpr char kPowerPages[] = "device_power_switch";
 inline constexpr char kNoDevice[] = "No_device_Link";
 inline constexpr char kTextProbe[] = "str_test";
+// Step through the visible devices; layouts without them simply have no such buttons.
+inline constexpr char kSelectPrevious[] = "device_select_prev";
+inline constexpr char kSelectNext[] = "device_select_next";
 
 inline constexpr std::array kAll{kRoot,        kTitleBar,   kAppMenu,        kClose,           kMaximise,
                                  kRestore,     kMinimise,   kSkin,           kGameMode,        kCloud,

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "app/app_log.h"
+#include "app/device_option_entry.h"
 #include "app/main_controls.h"
 #include "app/main_messages.h"
 #include "app/title_bar_drag.h"
@@ -59,6 +60,7 @@ const CMainWnd::Route CMainWnd::kRoutes[] = {
     {msg::kTimer, true, &CMainWnd::OnTimer},
     {msg::kInterfaceArrived, true, &CMainWnd::OnInterfaceMessage},
     {msg::kInterfaceRemoved, true, &CMainWnd::OnInterfaceMessage},
+    {msg::kEntryVisibility, false, &CMainWnd::OnEntryVisibility},
 };
 
 const CMainWnd::Route* CMainWnd::FindRoute(unsigned msg) {
@@ -75,13 +77,16 @@ CMainWnd::CMainWnd(MainWndSetup setup)
       trayAvailable_(setup.trayAvailable ? std::move(setup.trayAvailable)
                                          : &CTrayIcon::IsSystemTrayAvailable),
       firstPassGrace_(setup.firstPassGrace), language_(settings_, std::move(setup.languageConfig)),
-      tray_(this) {
+      tray_(this), deviceFactory_(std::move(setup.deviceFactory)),
+      pageLayoutFolder_(std::move(setup.pageLayoutFolder)) {
     setObjectName(QStringLiteral("MainWnd"));
     workers_.Put(WorkerSlots::kDiscovery, std::make_unique<DiscoveryWorker>(slots_, *this, backends_));
 }
 
 CMainWnd::~CMainWnd() {
     Shutdown();
+    // The devices go while the window's widgets and lighting targets are still there.
+    connections_.reset();
 }
 
 void CMainWnd::InitWindow() {
@@ -94,7 +99,31 @@ void CMainWnd::InitWindow() {
                       QStringLiteral("TALONYX")))
         qCInfo(lcApp) << "the desktop shows no tray now: closing the window minimises it";
     UpdateLightingButton();
+    SetUpDevices();
     UpdateNoDeviceLink();
+}
+
+void CMainWnd::SetUpDevices() {
+    DeviceList::Controls controls;
+    controls.container = FindControl(QString::fromLatin1(ctl::kDeviceList));
+    controls.pages = FindControl<QStackedWidget>(QString::fromLatin1(ctl::kDevicePages));
+    controls.powerPages = FindControl<QStackedWidget>(QString::fromLatin1(ctl::kPowerPages));
+    controls.noDevice = FindControl(QString::fromLatin1(ctl::kNoDevice));
+    deviceList_ = std::make_unique<DeviceList>(controls, [this] { children_.CloseAll(); });
+    ConnectionSetup setup;
+    setup.window = this;
+    setup.interfaceSlots = &slots_;
+    setup.list = deviceList_.get();
+    setup.backends = &backends_;
+    setup.factory = deviceFactory_;
+    setup.pageLayoutFolder = pageLayoutFolder_;
+    setup.deviceAdded = [this](SoftwareLightingTarget& target) {
+        AddLightingTarget(&target);
+        target.SetSoftwareLighting(lightingControl_);
+    };
+    setup.deviceRemoved = [this](SoftwareLightingTarget& target) { RemoveLightingTarget(&target); };
+    connections_ = std::make_unique<ConnectionManager>(std::move(setup));
+    connections_->CreateInitialDevices();
 }
 
 // After the first layout: announce, pick the language, then wait hidden for discovery's first pass.
@@ -135,10 +164,15 @@ void CMainWnd::Shutdown() {
 void CMainWnd::Notify(TNotifyUI& msg) {
     if (msg.Is(notify::kTimer)) return;
     qCDebug(lcApp) << msg.type << msg.sender;
+    // A page's controls act on the device shown; without one they have nothing to act on.
+    if (IsDevicePageControl(msg.control) && !CurrentDevice()) return;
     if (msg.Is(notify::kWindowInit))
         OnWindowInit();
     else if (msg.Is(notify::kClick))
         OnClick(msg.sender);
+    else if (msg.Is(notify::kSelectChanged) && msg.sender == QLatin1String(CDeviceOptionUI::kSelectName) &&
+             deviceList_)
+        deviceList_->OnDeviceSelected();
 }
 
 LResult CMainWnd::HandleMessage(unsigned msg, WParam wParam, LParam lParam, bool& handled) {
@@ -214,10 +248,19 @@ LResult CMainWnd::OnInterfaceMessage(unsigned msg, WParam wParam, LParam) {
                                        .arg(slot)
                                        .arg(record.kind)
                                        .arg(QString::fromStdString(record.path));
+        if (connections_) connections_->OnInterfaceArrived(slot);
+        // Plugging a device in brings a minimised or hidden window back.
+        OnBringToFront(msg::kBringToFront, 0, 0);
     } else {
         std::erase(attachedSlots_, slot);
         qCInfo(lcApp).noquote() << QStringLiteral("interface removed from slot %1").arg(slot);
+        if (connections_) connections_->OnInterfaceRemoved(slot);
     }
+    return 1;
+}
+
+LResult CMainWnd::OnEntryVisibility(unsigned, WParam index, LParam show) {
+    if (connections_) connections_->OnEntryVisibilityRequest(static_cast<int>(index), show != 0);
     return 1;
 }
 

@@ -12,6 +12,8 @@
 #include <QSize>
 
 #include "app/child_windows.h"
+#include "app/connection_manager.h"
+#include "app/device_list.h"
 #include "app/language_choice.h"
 #include "app/worker_slots.h"
 #include "hid/discovery.h"
@@ -42,6 +44,8 @@ struct MainWndSetup {
     std::function<bool()> trayAvailable;  // null: whether the desktop shows a tray right now
     // How long the window waits hidden for discovery's first pass before it shows itself anyway.
     std::chrono::milliseconds firstPassGrace{3000};
+    DeviceFactory deviceFactory; // null: the program's device classes
+    QString pageLayoutFolder;    // empty: the device page layouts of the skin
 };
 
 // The program's window and central controller: the device slot list, the worker threads, the tray
@@ -58,6 +62,11 @@ public:
     void RemoveLightingTarget(SoftwareLightingTarget* target);
     ChildWindows& Children() { return children_; }
     InterfaceSlots& Slots() { return slots_; }
+    // Null until the window is built.
+    DeviceList* Devices() const { return deviceList_.get(); }
+    ConnectionManager* Connections() const { return connections_.get(); }
+    // The device whose page is shown, or null.
+    CTirevaleUSBDevice* CurrentDevice() const { return deviceList_ ? deviceList_->CurrentDevice() : nullptr; }
 
     // Stops the workers and removes the tray icon; the window stays an object until deleted. Senders
     // blocked on the window are released first, so no worker can hang the UI thread here.
@@ -127,6 +136,7 @@ private:
     LResult OnUpdateRelay(unsigned msg, WParam w, LParam l);
     LResult OnPowerBroadcast(unsigned, WParam event, LParam);
     LResult OnGameEvent(unsigned msg, WParam variant, LParam effect);
+    LResult OnEntryVisibility(unsigned, WParam index, LParam show);
     LResult WhileAsleep(unsigned msg, WParam wParam, LParam lParam);
 
     // Actions.
@@ -142,6 +152,9 @@ private:
     void SetLightingControl(bool on, bool announce);
     void UpdateLightingButton();
     void ApplySoftwareLighting(bool on);
+    void SetPowerPollingSuspended(bool on);
+    void SetUpDevices();
+    bool IsDevicePageControl(const QWidget* control) const;
     void Exit();
 
     HidBackends& backends_;
@@ -168,6 +181,10 @@ private:
     std::vector<std::pair<unsigned, WParam>> heldDeviceMessages_;
     std::optional<GameRequest> gameRequest_;
     std::function<void()> profileApply_;
+    DeviceFactory deviceFactory_;
+    QString pageLayoutFolder_;
+    std::unique_ptr<DeviceList> deviceList_;
+    std::unique_ptr<ConnectionManager> connections_;
 
     // Requested before the workers are joined: a worker blocked sending to this window gives up.
     std::stop_source sendStop_;

@@ -13,6 +13,7 @@
 #include "app/main_messages.h"
 #include "app/main_window.h"
 #include "app/tray_behaviour.h"
+#include "devices/usb_device.h"
 #include "ui/control_timers.h"
 #include "ui/dpi.h"
 #include "ui/popup_menu.h"
@@ -43,6 +44,10 @@ void CMainWnd::OnClick(const QString& sender) {
         children_.Open(ChildWindow::Settings, this, false);
     } else if (is(ctl::kLightingStatus)) {
         SetLightingControl(!lightingControl_, true);
+    } else if (is(ctl::kSelectPrevious) && deviceList_) {
+        deviceList_->SelectPrevious();
+    } else if (is(ctl::kSelectNext) && deviceList_) {
+        deviceList_->SelectNext();
     } else if (is(ctl::kAppMenu)) {
         // The same menu as the tray's, so "exit" is reachable on a desktop without a tray.
         if (QWidget* button = FindControl(QString::fromLatin1(ctl::kAppMenu)))
@@ -63,6 +68,7 @@ void CMainWnd::TrayLeftClick() {
     children_.CloseAll();
     if (TrayLeftClickAction(isVisible(), isMinimized()) == TrayClickAction::Hide) {
         hide();
+        SetPowerPollingSuspended(true);
         return;
     }
     FitToMonitor();
@@ -73,6 +79,7 @@ void CMainWnd::CloseToTray() {
     children_.CloseAll();
     if (CloseButtonAction(trayAvailable_()) == CloseAction::HideToTray) {
         hide();
+        SetPowerPollingSuspended(true);
         qCInfo(lcApp) << "main window hidden to the tray";
     } else {
         showMinimized();
@@ -121,6 +128,18 @@ void CMainWnd::ShowAndRaise() {
     show();
     raise();
     activateWindow();
+    SetPowerPollingSuspended(false);
+}
+
+// Nobody looks at the battery while the window sits in the tray.
+void CMainWnd::SetPowerPollingSuspended(bool on) {
+    if (connections_)
+        connections_->ForEachDevice([on](CTirevaleUSBDevice& d) { d.SetPowerPollingSuspended(on); });
+}
+
+bool CMainWnd::IsDevicePageControl(const QWidget* control) const {
+    const QWidget* pages = FindControl(QString::fromLatin1(ctl::kDevicePages));
+    return control && pages && control != pages && pages->isAncestorOf(control);
 }
 
 void CMainWnd::FitToMonitor() {
@@ -135,19 +154,7 @@ void CMainWnd::FitToMonitor() {
 
 // The "plug a device in" picture shows exactly while no device list entry is shown.
 void CMainWnd::UpdateNoDeviceLink() {
-    bool anyEntry = false;
-    if (const QWidget* list = FindControl(QString::fromLatin1(ctl::kDeviceList))) {
-        const auto entries = list->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-        anyEntry =
-            std::any_of(entries.begin(), entries.end(), [](const QWidget* e) { return !e->isHidden(); });
-    }
-    if (QWidget* noDevice = FindControl(QString::fromLatin1(ctl::kNoDevice))) noDevice->setVisible(!anyEntry);
-    for (const char* name : {ctl::kDevicePages, ctl::kPowerPages}) {
-        auto* pages = FindControl<QStackedWidget>(QString::fromLatin1(name));
-        if (!pages) continue;
-        pages->setVisible(anyEntry);
-        if (!anyEntry && pages->count() > 0) pages->setCurrentIndex(0);
-    }
+    if (deviceList_) deviceList_->UpdatePlaceholder();
 }
 
 LResult CMainWnd::OnShowProgressMark(unsigned, WParam, LParam) {

@@ -19,6 +19,7 @@
 #include "platform/power_events.h"
 #include "platform/single_instance.h"
 #include "ui/fonts.h"
+#include "ui/page_controls.h"
 #include "ui/resources.h"
 
 namespace talonyx {
@@ -110,6 +111,8 @@ int RunProgram(int& argc, char** argv, const StartupOptions& options) {
 
     SetResourceFolder(ToQString(programFolder / "skin"));
     ApplyStyleSheet(app);
+    // The page controls first: the placeholders only stand in for classes nobody has claimed.
+    RegisterPageControls();
     RegisterControlClasses();
 
     auto window = std::make_unique<CMainWnd>();

@@ -1,0 +1,120 @@
+#include "app/device_page.h"
+
+#include <QVBoxLayout>
+
+#include "app/app_log.h"
+#include "ui/controls.h"
+#include "ui/device_key_button.h"
+#include "ui/select_panel.h"
+
+namespace talonyx {
+
+namespace {
+
+QString FromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The device may hold its binding longer than the main window keeps the page: every call checks that
+// the page is still there.
+class DevicePageAdapter : public DevicePageBinding {
+public:
+    explicit DevicePageAdapter(CDevicePageUI* page) : page_(page) {
+        if (page) {
+            for (CDeviceKeyButtonUI* button : page->Buttons())
+                buttons_.emplace_back(button);
+        }
+    }
+
+    std::vector<PageButton> SelectPanelButtons() override {
+        std::vector<PageButton> out;
+        out.reserve(buttons_.size());
+        for (const auto& button : buttons_) {
+            if (!button) {
+                out.push_back({});
+                continue;
+            }
+            out.push_back({button->objectName().toStdString(), UserData(button).toStdString()});
+        }
+        return out;
+    }
+
+    bool ButtonVisible(size_t button) const override {
+        const CDeviceKeyButtonUI* b = At(button);
+        // Pages that are not the current tab still show their LEDs when they come up.
+        return b && page_ && b->isVisibleTo(page_);
+    }
+
+    void ShowButtonColour(size_t button, uint32_t packedColour, uint8_t level) override {
+        if (CDeviceKeyButtonUI* b = At(button)) b->SetLight(packedColour, level, true);
+    }
+
+    void EnableButton(size_t button, bool enabled) override {
+        if (CDeviceKeyButtonUI* b = At(button)) b->setEnabled(enabled);
+    }
+
+    bool SelectTabPage(std::string_view layout, int page) override {
+        if (!page_) return false;
+        return talonyx::SelectTabPage(FindSubControl(page_, FromView(layout)), page);
+    }
+
+    void Refresh() override {
+        if (page_) page_->update();
+    }
+
+private:
+    CDeviceKeyButtonUI* At(size_t button) const {
+        return button < buttons_.size() ? buttons_[button].data() : nullptr;
+    }
+
+    QPointer<CDevicePageUI> page_;
+    std::vector<QPointer<CDeviceKeyButtonUI>> buttons_;
+};
+
+} // namespace
+
+CDevicePageUI::CDevicePageUI(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+}
+
+CDevicePageUI* CDevicePageUI::FromLayout(const QString& file, QWidget* parent, const CreationHook& hook) {
+    CLayoutBuilder builder(hook);
+    auto* page = new CDevicePageUI(parent);
+    QWidget* content = builder.Build(file, page);
+    if (!content) {
+        qCWarning(lcApp) << "device page" << file << "cannot be built:" << builder.LastError();
+        delete page;
+        return nullptr;
+    }
+    page->layoutFile_ = file;
+    page->setObjectName(content->objectName() + QLatin1String("_page"));
+    page->layout()->addWidget(content);
+    // The layouts name the panel; a layout that only has the class still works.
+    QWidget* panel = FindSubControl(content, QString::fromLatin1(kSelectPanelName));
+    if (!panel) panel = content->findChild<CSelectPanelUI*>();
+    page->panel_ = panel;
+    if (panel) {
+        for (CDeviceKeyButtonUI* button : panel->findChildren<CDeviceKeyButtonUI*>())
+            page->buttons_.emplace_back(button);
+    }
+    return page;
+}
+
+std::vector<CDeviceKeyButtonUI*> CDevicePageUI::Buttons() const {
+    std::vector<CDeviceKeyButtonUI*> out;
+    for (const auto& button : buttons_)
+        if (button) out.push_back(button);
+    return out;
+}
+
+std::unique_ptr<DevicePageBinding> CDevicePageUI::MakeBinding() {
+    return std::make_unique<DevicePageAdapter>(this);
+}
+
+void CDevicePageUI::ShowSameControl(bool on) {
+    if (QWidget* same = FindSubControl(this, QString::fromLatin1(kSameControlName))) same->setVisible(on);
+}
+
+} // namespace talonyx
