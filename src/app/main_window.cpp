@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/main_window_routing.h"
 
 #include <algorithm>
 
@@ -80,6 +81,8 @@ CMainWnd::CMainWnd(MainWndSetup setup)
       tray_(this), deviceFactory_(std::move(setup.deviceFactory)),
       pageLayoutFolder_(std::move(setup.pageLayoutFolder)) {
     setObjectName(QStringLiteral("MainWnd"));
+    routingHost_ = std::make_unique<Routing>(*this);
+    router_ = std::make_unique<PageEventRouter>(*routingHost_);
     workers_.Put(WorkerSlots::kDiscovery, std::make_unique<DiscoveryWorker>(slots_, *this, backends_));
 }
 
@@ -166,13 +169,12 @@ void CMainWnd::Notify(TNotifyUI& msg) {
     qCDebug(lcApp) << msg.type << msg.sender;
     // A page's controls act on the device shown; without one they have nothing to act on.
     if (IsDevicePageControl(msg.control) && !CurrentDevice()) return;
-    if (msg.Is(notify::kWindowInit))
+    if (msg.Is(notify::kWindowInit)) {
         OnWindowInit();
-    else if (msg.Is(notify::kClick))
-        OnClick(msg.sender);
-    else if (msg.Is(notify::kSelectChanged) && msg.sender == QLatin1String(CDeviceOptionUI::kSelectName) &&
-             deviceList_)
-        deviceList_->OnDeviceSelected();
+        return;
+    }
+    if (msg.Is(notify::kClick)) OnClick(msg.sender);
+    router_->Route(msg);
 }
 
 LResult CMainWnd::HandleMessage(unsigned msg, WParam wParam, LParam lParam, bool& handled) {

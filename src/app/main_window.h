@@ -15,6 +15,7 @@
 #include "app/connection_manager.h"
 #include "app/device_list.h"
 #include "app/language_choice.h"
+#include "app/page_event_routing.h"
 #include "app/worker_slots.h"
 #include "hid/discovery.h"
 #include "hid/hid_backend.h"
@@ -113,6 +114,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    class Routing; // what the page event router asks of the window
     struct Route {
         unsigned msg;
         bool awakeOnly; // ignored (device messages: held back) while the system sleeps
@@ -142,6 +144,7 @@ private:
     // Actions.
     void OnWindowInit();
     void OnClick(const QString& sender);
+    void DoWindowAction(RouteAction action, int index);
     void StartTimer(unsigned id, unsigned ms);
     void ShowAndRaise();
     void FitToMonitor();
@@ -185,6 +188,8 @@ private:
     QString pageLayoutFolder_;
     std::unique_ptr<DeviceList> deviceList_;
     std::unique_ptr<ConnectionManager> connections_;
+    std::unique_ptr<Routing> routingHost_;
+    std::unique_ptr<PageEventRouter> router_;
 
     // Requested before the workers are joined: a worker blocked sending to this window gives up.
     std::stop_source sendStop_;

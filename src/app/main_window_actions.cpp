@@ -29,30 +29,12 @@ void Repolish(QWidget* widget) {
 }
 } // namespace
 
+// The title bar's app menu is ours alone; every other click goes through the page event router.
 void CMainWnd::OnClick(const QString& sender) {
-    const auto is = [&sender](const char* name) { return sender == QLatin1String(name); };
-    if (is(ctl::kClose)) {
-        CloseToTray();
-    } else if (is(ctl::kMinimise)) {
-        showMinimized();
-    } else if (is(ctl::kMaximise) || is(ctl::kRestore)) {
-        const bool maximise = is(ctl::kMaximise);
-        maximise ? showMaximized() : showNormal();
-        if (QWidget* button = FindControl(QString::fromLatin1(ctl::kMaximise))) button->setVisible(!maximise);
-        if (QWidget* button = FindControl(QString::fromLatin1(ctl::kRestore))) button->setVisible(maximise);
-    } else if (is(ctl::kSettings)) {
-        children_.Open(ChildWindow::Settings, this, false);
-    } else if (is(ctl::kLightingStatus)) {
-        SetLightingControl(!lightingControl_, true);
-    } else if (is(ctl::kSelectPrevious) && deviceList_) {
-        deviceList_->SelectPrevious();
-    } else if (is(ctl::kSelectNext) && deviceList_) {
-        deviceList_->SelectNext();
-    } else if (is(ctl::kAppMenu)) {
-        // The same menu as the tray's, so "exit" is reachable on a desktop without a tray.
-        if (QWidget* button = FindControl(QString::fromLatin1(ctl::kAppMenu)))
-            ShowMenuAt(button->mapToGlobal(QPoint(0, button->height())), kMenuAlignLeft | kMenuAlignTop);
-    }
+    if (sender != QLatin1String(ctl::kAppMenu)) return;
+    // The same menu as the tray's, so "exit" is reachable on a desktop without a tray.
+    if (QWidget* button = FindControl(QString::fromLatin1(ctl::kAppMenu)))
+        ShowMenuAt(button->mapToGlobal(QPoint(0, button->height())), kMenuAlignLeft | kMenuAlignTop);
 }
 
 LResult CMainWnd::OnTrayIcon(unsigned, WParam, LParam mouse) {
@@ -102,7 +84,7 @@ LResult CMainWnd::OnMenuClick(unsigned, WParam wParam, LParam) {
     else if (item->name == QLatin1String("setwnd_menu"))
         children_.Open(ChildWindow::Settings, this, true);
     else
-        qCDebug(lcApp) << "menu item" << item->name << "has no action";
+        router_->RouteMenuItem(item->name);
     return 1;
 }
 

@@ -1,0 +1,97 @@
+#include "app/main_window_routing.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "app/app_log.h"
+#include "app/main_controls.h"
+#include "app/main_messages.h"
+#include "app/message_window.h"
+#include "devices/usb_device.h"
+
+namespace talonyx {
+
+int CMainWnd::Routing::ShowMessage(const QString& text, bool resourceText, int buttons) {
+    return talonyx::ShowMessage(&window_, {}, text, window_.Dpi(), resourceText, buttons);
+}
+
+QSize CMainWnd::Routing::ScreenSize() const {
+    if (window_.screenSize_.isValid()) return window_.screenSize_;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->size() : QSize();
+}
+
+void CMainWnd::Routing::StartProfileApplyTimer(std::function<void()> apply) {
+    window_.StartProfileApplyTimer(std::move(apply));
+}
+
+void CMainWnd::Routing::WindowAction(RouteAction action, int index, const TNotifyUI&) {
+    window_.DoWindowAction(action, index);
+}
+
+void CMainWnd::Routing::Forward(PageFeature feature, CTirevaleUSBDevice& device, const TNotifyUI& msg,
+                                int index, int) {
+    qCDebug(lcApp) << "page feature" << static_cast<int>(feature) << "of device kind" << device.Kind()
+                   << "has no handler yet:" << msg.type << msg.sender << index;
+}
+
+QString CMainWnd::Routing::SelectedProfileName(CTirevaleUSBDevice&) {
+    return {};
+}
+
+void CMainWnd::Routing::ShowProfileFunctionTab(CTirevaleUSBDevice& device, int type) {
+    device.ShowFunctionTab(type);
+}
+
+bool CMainWnd::Routing::SendAudioCaptureCommand(int, int) {
+    return false; // the audio capture companion is not running yet
+}
+
+void CMainWnd::DoWindowAction(RouteAction action, int index) {
+    switch (action) {
+    case RouteAction::CloseToTray:
+        CloseToTray();
+        break;
+    case RouteAction::HideWindow:
+        hide();
+        break;
+    case RouteAction::ToggleLightingControl:
+        SetLightingControl(!lightingControl_, true);
+        break;
+    case RouteAction::Minimise:
+        showMinimized();
+        break;
+    case RouteAction::Maximise:
+    case RouteAction::Restore: {
+        const bool maximise = action == RouteAction::Maximise;
+        maximise ? showMaximized() : showNormal();
+        if (QWidget* button = FindControl(QString::fromLatin1(ctl::kMaximise))) button->setVisible(!maximise);
+        if (QWidget* button = FindControl(QString::fromLatin1(ctl::kRestore))) button->setVisible(maximise);
+        break;
+    }
+    case RouteAction::OpenSettings:
+        children_.Open(ChildWindow::Settings, this, false);
+        break;
+    case RouteAction::OpenAudioStyle:
+        children_.Open(ChildWindow::AudioStyle, this, true);
+        break;
+    case RouteAction::SelectPreviousDevice:
+        if (deviceList_) deviceList_->SelectPrevious();
+        break;
+    case RouteAction::SelectNextDevice:
+        if (deviceList_) deviceList_->SelectNext();
+        break;
+    case RouteAction::DeviceSelected:
+        if (deviceList_) deviceList_->OnDeviceSelected();
+        break;
+    case RouteAction::InstallInputHook:
+    case RouteAction::RemoveInputHook:
+        PostMessage(msg::kInputHook, action == RouteAction::InstallInputHook ? 1 : 0);
+        break;
+    default:
+        qCDebug(lcApp) << "window action" << static_cast<int>(action) << index << "is not available yet";
+        break;
+    }
+}
+
+} // namespace talonyx

@@ -1,0 +1,28 @@
+#pragma once
+#include "app/main_window.h"
+
+namespace talonyx {
+
+// What the page event router asks of the main window. The page features that are not built yet are
+// logged and go no further.
+class CMainWnd::Routing : public RoutingHost {
+public:
+    explicit Routing(CMainWnd& window) : window_(window) {}
+
+    CTirevaleUSBDevice* CurrentDevice() override { return window_.CurrentDevice(); }
+    QWidget* FindControl(const QString& name) override { return window_.FindControl(name); }
+    int ShowMessage(const QString& text, bool resourceText, int buttons) override;
+    QSize ScreenSize() const override;
+    void StartProfileApplyTimer(std::function<void()> apply) override;
+    void WindowAction(RouteAction action, int index, const TNotifyUI& msg) override;
+    void Forward(PageFeature feature, CTirevaleUSBDevice& device, const TNotifyUI& msg, int index,
+                 int argument) override;
+    QString SelectedProfileName(CTirevaleUSBDevice& device) override;
+    void ShowProfileFunctionTab(CTirevaleUSBDevice& device, int type) override;
+    bool SendAudioCaptureCommand(int command, int value) override;
+
+private:
+    CMainWnd& window_;
+};
+
+} // namespace talonyx
