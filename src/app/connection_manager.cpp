@@ -437,6 +437,8 @@ bool ConnectionManager::CreateDevice(int interfaceRow, int subKind) {
     m->family = FamilyOf(kind);
     const int powerIndex = powerPages->addWidget(power.get());
     power->SetType(kind, subKind);
+    // A device that reports no battery shows no battery gauge (it would read 0 % forever).
+    power->ShowPowerLayout(k.hasPowerStatus);
 
     device->SetPageDescriptionPath(pageFile.toStdString());
     device->SetKeyCount(k.keyCount);
