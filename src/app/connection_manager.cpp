@@ -241,7 +241,8 @@ void ConnectionManager::AttachConfiguration(Family family, int slot) {
         if (!receiver) SwitchConnection(slot);
         return;
     }
-    const InterfaceRecord identity = pair && receiver && s.hasPartner ? setup_.interfaceSlots->Slot(s.partnerRow) : s;
+    const InterfaceRecord identity =
+        pair && receiver && s.hasPartner ? setup_.interfaceSlots->Slot(s.partnerRow) : s;
     Managed* m = FindDevice(family, identity);
     if (!m) return;
     CommandChannel& channel = m->device->Channel();
@@ -308,7 +309,8 @@ void ConnectionManager::AttachNotification(Family family, int slot) {
         } else if (IsWiredPairKind(k)) {
             if (!device.HasNotificationInterface(k)) {
                 if (SameModel(s, identity)) device.AttachNotificationInterface(s.path, k);
-            } else if (identity.hasPartner && SameModel(s, setup_.interfaceSlots->Slot(identity.partnerRow))) {
+            } else if (identity.hasPartner &&
+                       SameModel(s, setup_.interfaceSlots->Slot(identity.partnerRow))) {
                 device.DetachNotificationInterface(k);
                 device.AttachNotificationInterface(s.path, k);
             }
@@ -321,7 +323,8 @@ void ConnectionManager::AttachNotification(Family family, int slot) {
 void ConnectionManager::DetachNotification(Family family, int slot) {
     const InterfaceRecord s = setup_.interfaceSlots->Slot(static_cast<size_t>(slot));
     const int k = s.kind;
-    const InterfaceRecord target = IsReceiverKind(k) && s.hasPartner ? setup_.interfaceSlots->Slot(s.partnerRow) : s;
+    const InterfaceRecord target =
+        IsReceiverKind(k) && s.hasPartner ? setup_.interfaceSlots->Slot(s.partnerRow) : s;
     for (const auto& m : devices_) {
         if (m->family != family || !m->device->HasNotificationInterface(k)) continue;
         if (SameModel(target, m->device->Identity())) m->device->DetachNotificationInterface(k);
@@ -437,8 +440,8 @@ bool ConnectionManager::CreateDevice(int interfaceRow, int subKind) {
     m->family = FamilyOf(kind);
     const int powerIndex = powerPages->addWidget(power.get());
     power->SetType(kind, subKind);
-    // A device that reports no battery shows no battery gauge (it would read 0 % forever).
-    power->ShowPowerLayout(k.hasPowerStatus);
+    // The gauge stays hidden until a battery status has been read: before that it could only say 0 %.
+    power->ShowPowerLayout(false);
 
     device->SetPageDescriptionPath(pageFile.toStdString());
     device->SetKeyCount(k.keyCount);

@@ -97,6 +97,9 @@ public:
     int LanguageIndex() const { return languageIndex_; }
     const std::vector<int>& AttachedSlots() const { return attachedSlots_; }
     const std::optional<GameRequest>& PendingGameEvent() const { return gameRequest_; }
+    // Selects each visible device entry in turn and calls `shown` with the device's model name while
+    // its page is up; the entry selected before is selected again at the end.
+    void ForEachDevicePage(const std::function<void(const QString& model)>& shown);
     // Runs `apply` when timer 1055 fires (a profile picked on a page), replacing one that waits.
     void StartProfileApplyTimer(std::function<void()> apply);
 

@@ -1,9 +1,12 @@
 #include "app/main_window_routing.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
 #include "app/app_log.h"
+#include "app/device_list.h"
+#include "app/device_option_entry.h"
 #include "app/main_controls.h"
 #include "app/main_messages.h"
 #include "app/message_window.h"
@@ -45,6 +48,19 @@ void CMainWnd::Routing::ShowProfileFunctionTab(CTirevaleUSBDevice& device, int t
 
 bool CMainWnd::Routing::SendAudioCaptureCommand(int, int) {
     return false; // the audio capture companion is not running yet
+}
+
+void CMainWnd::ForEachDevicePage(const std::function<void(const QString& model)>& shown) {
+    if (!deviceList_) return;
+    const int selected = deviceList_->SelectedIndex();
+    for (int n = 0; n < deviceList_->Count(); ++n) {
+        CDeviceOptionUI* entry = deviceList_->Entry(n);
+        if (!entry || !entry->IsVisibleFlag() || !entry->Device()) continue;
+        entry->Select(true);
+        QCoreApplication::processEvents();
+        shown(QString::fromStdString(entry->Device()->ModelName()));
+    }
+    if (CDeviceOptionUI* entry = deviceList_->Entry(selected)) entry->Select(true);
 }
 
 void CMainWnd::DoWindowAction(RouteAction action, int index) {

@@ -7,6 +7,7 @@
 #include <QPixmap>
 
 #include "app/app_log.h"
+#include "app/main_window.h"
 #include "app/message_window.h"
 #include "ui/popup_menu.h"
 #include "ui/window_base.h"
@@ -38,6 +39,11 @@ int WriteScreenshots(const QString& folder) {
         const QString name = window->objectName().isEmpty() ? QStringLiteral("window_%1").arg(++unnamed)
                                                             : window->objectName();
         written += Save(window->grab(), dir, name);
+        // Every device page, as the main window shows it when its entry is picked.
+        if (auto* main = qobject_cast<CMainWnd*>(window))
+            main->ForEachDevicePage([&](const QString& model) {
+                written += Save(main->grab(), dir, name + QLatin1Char('_') + model);
+            });
     }
     // The message box is modal when the program uses it; here it is shown just long enough to be drawn.
     auto* message = new CMsgWnd;
