@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "devices/key_code_table.h"
+
 namespace talonyx {
 namespace {
 
@@ -125,8 +127,8 @@ std::span<const CategoryRow> CategoryRows(int category) {
 }
 
 bool IsOrdinaryKeyUsage(uint8_t usage) {
-    return (usage >= 0x04 && usage <= 0x65) || usage == 0x85 || (usage >= 0x87 && usage <= 0x8B) ||
-           usage == 0x90 || usage == 0x91;
+    // Usage 0 is the modifier rows' (and the empty key's); every other usage of a row is an ordinary key.
+    return usage != 0 && FindKeyRow(KeyCode(usage)) != nullptr;
 }
 
 int ModifierOptionFor(uint8_t modifierBits) {
