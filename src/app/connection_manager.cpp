@@ -402,6 +402,12 @@ void ConnectionManager::OnEntryVisibilityRequest(int index, bool show) {
     }
 }
 
+CDevicePageUI* ConnectionManager::PageOf(const CTirevaleUSBDevice& device) const {
+    for (const auto& m : devices_)
+        if (m->device.get() == &device) return m->page;
+    return nullptr;
+}
+
 // --- creation --------------------------------------------------------------------------------------
 
 bool ConnectionManager::CreateDevice(int interfaceRow, int subKind) {

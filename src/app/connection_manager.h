@@ -68,6 +68,8 @@ public:
     bool EntryExists(int slot) const;
 
     size_t DeviceCount() const { return devices_.size(); }
+    // The settings page of `device`; null for a device this manager does not hold.
+    CDevicePageUI* PageOf(const CTirevaleUSBDevice& device) const;
     CTirevaleUSBDevice* Device(size_t n) const;
     CDeviceOptionUI* EntryOf(const CTirevaleUSBDevice* device) const;
     void ForEachDevice(const std::function<void(CTirevaleUSBDevice&)>& f) const;

@@ -1,5 +1,7 @@
 #include "app/control_classes.h"
 
+#include "app/device_profile_ui.h"
+#include "app/key_set_control.h"
 #include "ui/control_factory.h"
 
 namespace talonyx {
@@ -9,6 +11,8 @@ CPlaceholderControl::CPlaceholderControl(const QString& className, QWidget* pare
 
 void RegisterControlClasses() {
     CControlFactory& factory = CControlFactory::Instance();
+    RegisterControl<CDeviceProfileUI>(QStringLiteral("CDeviceProfileUI"));
+    RegisterControl<CKeySetControlUI>(QStringLiteral("CKeySetControlUI"));
     for (const char* name : kControlClassNames) {
         const QString className = QString::fromLatin1(name);
         if (factory.IsRegistered(className)) continue;

@@ -43,7 +43,8 @@ private:
     QString className_;
 };
 
-// Registers every name of kControlClassNames that no real class has claimed yet with a placeholder.
+// Registers the program's control classes, and a placeholder for every name of kControlClassNames
+// that no real class has claimed yet.
 void RegisterControlClasses();
 
 } // namespace talonyx

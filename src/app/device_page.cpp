@@ -3,6 +3,8 @@
 #include <QVBoxLayout>
 
 #include "app/app_log.h"
+#include "app/device_profile_ui.h"
+#include "app/key_set_control.h"
 #include "ui/controls.h"
 #include "ui/device_key_button.h"
 #include "ui/select_panel.h"
@@ -62,6 +64,28 @@ public:
         if (page_) page_->update();
     }
 
+    std::string SetUpProfiles(int kind, const std::filesystem::path& userFolder,
+                              const std::filesystem::path& defaultDocument) override {
+        CDeviceProfileUI* control = page_ ? page_->ProfileControl() : nullptr;
+        return control ? control->SetUp(kind, userFolder, defaultDocument) : std::string();
+    }
+
+    void SetUpKeyEditor(int kind, const std::vector<std::string>& macroNames) override {
+        if (CKeySetControlUI* control = page_ ? page_->KeySetControl() : nullptr)
+            control->SetUp(kind, macroNames);
+    }
+
+    void ShowKeyAssignment(const KeyAssignmentRecord& record,
+                           const std::vector<std::string>& macroNames) override {
+        if (CKeySetControlUI* control = page_ ? page_->KeySetControl() : nullptr)
+            control->ShowRecord(record, macroNames);
+    }
+
+    void ShowKeyFunctions(const std::vector<KeyFunctionView>& keys,
+                          const std::vector<std::string>& macroNames) override {
+        if (page_) ShowKeyCaptions(*page_, keys, macroNames);
+    }
+
 private:
     CDeviceKeyButtonUI* At(size_t button) const {
         return button < buttons_.size() ? buttons_[button].data() : nullptr;
@@ -111,6 +135,14 @@ std::vector<CDeviceKeyButtonUI*> CDevicePageUI::Buttons() const {
 
 std::unique_ptr<DevicePageBinding> CDevicePageUI::MakeBinding() {
     return std::make_unique<DevicePageAdapter>(this);
+}
+
+CDeviceProfileUI* CDevicePageUI::ProfileControl() const {
+    return findChild<CDeviceProfileUI*>();
+}
+
+CKeySetControlUI* CDevicePageUI::KeySetControl() const {
+    return findChild<CKeySetControlUI*>();
 }
 
 void CDevicePageUI::ShowSameControl(bool on) {

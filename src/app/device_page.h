@@ -11,6 +11,8 @@
 namespace talonyx {
 
 class CDeviceKeyButtonUI;
+class CDeviceProfileUI;
+class CKeySetControlUI;
 
 // The Qt part of a device's settings page: the control tree built from the device's page layout, with
 // its selection panel and the key buttons in it. The device object reaches it through the binding
@@ -33,6 +35,9 @@ public:
     std::vector<CDeviceKeyButtonUI*> Buttons() const;
     // The view of this page the device works with; it outlives the page safely (calls do nothing then).
     std::unique_ptr<DevicePageBinding> MakeBinding();
+    // The page's profile selector and key editor; null when the page has none.
+    CDeviceProfileUI* ProfileControl() const;
+    CKeySetControlUI* KeySetControl() const;
     // Shows or hides the lighting page's "same" control, when the page has one.
     void ShowSameControl(bool on);
 

@@ -5,11 +5,16 @@
 #include <QScreen>
 
 #include "app/app_log.h"
+#include "app/connection_manager.h"
 #include "app/device_list.h"
 #include "app/device_option_entry.h"
+#include "app/device_page.h"
+#include "app/device_profile_ui.h"
+#include "app/key_page_actions.h"
 #include "app/main_controls.h"
 #include "app/main_messages.h"
 #include "app/message_window.h"
+#include "app/profile_actions.h"
 #include "devices/usb_device.h"
 
 namespace talonyx {
@@ -32,18 +37,36 @@ void CMainWnd::Routing::WindowAction(RouteAction action, int index, const TNotif
     window_.DoWindowAction(action, index);
 }
 
+CDevicePageUI* CMainWnd::Routing::PageOf(const CTirevaleUSBDevice& device) const {
+    return window_.Connections() ? window_.Connections()->PageOf(device) : nullptr;
+}
+
 void CMainWnd::Routing::Forward(PageFeature feature, CTirevaleUSBDevice& device, const TNotifyUI& msg,
                                 int index, int) {
+    CDevicePageUI* page = PageOf(device);
+    switch (feature) {
+    case PageFeature::ProfileOperations:
+        if (page) HandleProfileEvent(*this, device, *page, msg);
+        return;
+    case PageFeature::KeyPage:
+        if (page) HandleKeyPageEvent(*this, device, *page, msg, index);
+        return;
+    default:
+        break;
+    }
     qCDebug(lcApp) << "page feature" << static_cast<int>(feature) << "of device kind" << device.Kind()
                    << "has no handler yet:" << msg.type << msg.sender << index;
 }
 
-QString CMainWnd::Routing::SelectedProfileName(CTirevaleUSBDevice&) {
-    return {};
+QString CMainWnd::Routing::SelectedProfileName(CTirevaleUSBDevice& device) {
+    CDevicePageUI* page = PageOf(device);
+    return page ? TakeSelectedProfileId(*page) : QString();
 }
 
 void CMainWnd::Routing::ShowProfileFunctionTab(CTirevaleUSBDevice& device, int type) {
     device.ShowFunctionTab(type);
+    if (CDevicePageUI* page = PageOf(device); page && page->ProfileControl())
+        page->ProfileControl()->SelectSectionTab(type);
 }
 
 bool CMainWnd::Routing::SendAudioCaptureCommand(int, int) {

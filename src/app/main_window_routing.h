@@ -3,6 +3,8 @@
 
 namespace talonyx {
 
+class CDevicePageUI;
+
 // What the page event router asks of the main window. The page features that are not built yet are
 // logged and go no further.
 class CMainWnd::Routing : public RoutingHost {
@@ -22,6 +24,8 @@ public:
     bool SendAudioCaptureCommand(int command, int value) override;
 
 private:
+    CDevicePageUI* PageOf(const CTirevaleUSBDevice& device) const;
+
     CMainWnd& window_;
 };
 

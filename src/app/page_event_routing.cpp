@@ -485,8 +485,8 @@ ProfileApplyStop PageEventRouter::ApplySelectedProfile() {
     return stop;
 }
 
-QString PageEventRouter::TextOf(const QString& id) {
-    auto* probe = qobject_cast<QLabel*>(host_.FindControl(QStringLiteral("str_test")));
+QString TextOfId(RoutingHost& host, const QString& id) {
+    auto* probe = qobject_cast<QLabel*>(host.FindControl(QStringLiteral("str_test")));
     if (!probe) {
         qCWarning(lcApp) << "the text probe \"str_test\" is missing; showing" << id << "as it is";
         return id;
@@ -495,10 +495,18 @@ QString PageEventRouter::TextOf(const QString& id) {
     return probe->text();
 }
 
-QString PageEventRouter::FormatText(const QString& id, int number) {
-    QString text = TextOf(id);
+QString FormatTextId(RoutingHost& host, const QString& id, int number) {
+    QString text = TextOfId(host, id);
     if (text.contains(QStringLiteral("%1"))) return text.arg(number);
     return text.replace(QStringLiteral("%d"), QString::number(number));
+}
+
+QString PageEventRouter::TextOf(const QString& id) {
+    return TextOfId(host_, id);
+}
+
+QString PageEventRouter::FormatText(const QString& id, int number) {
+    return FormatTextId(host_, id, number);
 }
 
 } // namespace talonyx

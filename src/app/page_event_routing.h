@@ -135,6 +135,12 @@ public:
     virtual bool SendAudioCaptureCommand(int command, int value) = 0;
 };
 
+// The text of a language text id, as the hidden label "str_test" shows it; the id itself when there
+// is no such label.
+QString TextOfId(RoutingHost& host, const QString& id);
+// The text of `id` with `number` put in ("%1", or "%d" of older texts).
+QString FormatTextId(RoutingHost& host, const QString& id, int number);
+
 // Dispatches the notifications of the main window and its device pages by type and control name.
 class PageEventRouter {
 public:

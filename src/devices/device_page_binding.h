@@ -2,9 +2,12 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "profiles/profile_records.h"
 
 namespace talonyx {
 
@@ -17,6 +20,14 @@ inline constexpr std::string_view kKeyFunctionTabLayout = "device_key_function_s
 struct PageButton {
     std::string name;     // "key_" N for the button of key N
     std::string userData; // "light_" N for the button of LED N
+};
+
+// What one key button of the picture stands for: the key of its position and the function assigned to
+// it. The page names and highlights the button from these.
+struct KeyFunctionView {
+    size_t button = 0;         // index into SelectPanelButtons()
+    FunctionCode ownKey{};     // the position's default code: the key printed on it
+    FunctionCode assignment{}; // what the key does now
 };
 
 // What a device needs from its settings page. The page (a widget tree) implements it; the device
@@ -38,6 +49,23 @@ public:
     virtual void Refresh() {}
     // The device's profiles may have changed on the device: read the profile list again.
     virtual void ReloadProfileList() {}
+
+    // Sets up the page's profile control for a device of `kind` whose profiles live in `userFolder`
+    // and start from `defaultDocument`; the id of the profile it selects, empty when the page has no
+    // profile control.
+    virtual std::string SetUpProfiles(int /*kind*/, const std::filesystem::path& /*userFolder*/,
+                                      const std::filesystem::path& /*defaultDocument*/) {
+        return {};
+    }
+    // Sets up the page's key editor for a device of `kind` (a keyboard offers fewer functions than a
+    // mouse); `macroNames` is the macro list.
+    virtual void SetUpKeyEditor(int /*kind*/, const std::vector<std::string>& /*macroNames*/) {}
+    // Shows the key editor with the assignment of the key picked last. `macroNames` is the macro list.
+    virtual void ShowKeyAssignment(const KeyAssignmentRecord& /*record*/,
+                                   const std::vector<std::string>& /*macroNames*/) {}
+    // Names and highlights the key buttons after their assignments.
+    virtual void ShowKeyFunctions(const std::vector<KeyFunctionView>& /*keys*/,
+                                  const std::vector<std::string>& /*macroNames*/) {}
 };
 
 // What a device asks of its device list entry. Called from the device's notification reader threads:

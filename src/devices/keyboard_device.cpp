@@ -77,20 +77,42 @@ int CTirevaleKeyboardDevice::ReadTables() {
         return channel.ReadLedIndexTable(leds);
     });
     if (r != result::kSuccess) return r;
-    const auto maps =
-        BuildPositionMaps(std::span(keys).first(count * 3), std::span(leds).first(count), count);
+    auto maps = BuildPositionMaps(std::span(keys).first(count * 3), std::span(leds).first(count), count);
     if (!maps) return result::kInvalidRequest;
+    // The maps of the last read still know the keys the user remapped since; a keyboard with another
+    // key count is another layout, whose maps say nothing about this one.
+    if (count == tableKeys_)
+        CompletePositionMaps(*maps, std::span(keys).first(count * 3), std::span(leds).first(count), count,
+                             maps_);
     keyTable_ = keys;
     ledTable_ = leds;
     tableKeys_ = count;
-    maps_ = *maps;
+    TakeMaps(*maps);
+    return result::kSuccess;
+}
+
+// After a start the keys remapped in an earlier run are found by the functions the profile gave them,
+// which is what was last written to them. Macros are left out: the keyboard holds them by slot, not by
+// the profile's macro number.
+void CTirevaleKeyboardDevice::CompleteMapsFromProfile() {
+    if (tableKeys_ == 0 || assignments_.empty()) return;
+    std::array<std::optional<FunctionCode>, kKeyboardPositions> expected{};
+    for (size_t j = 0; j < kKeyboardPositions && j < assignments_.size(); ++j)
+        if (!PlaysMacro(assignments_[j].code)) expected[j] = assignments_[j].code;
+    PositionMaps maps = maps_;
+    CompletePositionMaps(maps, std::span(keyTable_).first(tableKeys_ * 3),
+                         std::span(ledTable_).first(tableKeys_), tableKeys_, EmptyPositionMaps(), expected);
+    TakeMaps(maps);
+}
+
+void CTirevaleKeyboardDevice::TakeMaps(const PositionMaps& maps) {
+    maps_ = maps;
     auto& keyMap = KeyTableIndexMap();
     auto& ledMap = LedIndexMap();
     for (size_t j = 0; j < kKeyboardPositions; ++j) {
         keyMap[static_cast<int>(j)] = maps_.keys[j];
         ledMap[static_cast<int>(j)] = maps_.leds[j];
     }
-    return result::kSuccess;
 }
 
 int CTirevaleKeyboardDevice::RefreshInformation() {
@@ -106,6 +128,7 @@ int CTirevaleKeyboardDevice::RefreshInformation() {
 int CTirevaleKeyboardDevice::ReadDeviceState() {
     const int tables = ReadTables();
     LoadProfile();
+    CompleteMapsFromProfile();
     const int settings = ReadSettingsBlock();
     RefreshPage();
     return tables != result::kSuccess ? tables : settings;

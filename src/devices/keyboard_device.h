@@ -94,8 +94,10 @@ public:
     void SetProfilePaths() override;
     std::filesystem::path GetProfilePath() const override;
     void SaveProfile() override;
-    // Rows outside the key positions are ignored.
+    // Rows outside the key positions are ignored; the page's key editor shows the key's assignment.
     void SelectKey(int row) override;
+    void StoreKeyAssignment(const KeyAssignmentRecord& record) override;
+    std::filesystem::path ModelDefaultDocument() const override { return DefaultDocument(); }
 
     // --- the keyboard's own ---------------------------------------------------------------------
     MacroImageWriteResult WriteMacroImageChecked(const std::vector<int>& macros);
@@ -125,6 +127,8 @@ public:
     std::optional<KeyAssignmentRecord> SelectedAssignment() const;
 
 protected:
+    // Binds the page's key editor.
+    void SetUpPage() override;
     void OnProfileNotification(uint16_t code) override;
     void OnRereadNotification(uint16_t code) override;
 
@@ -138,7 +142,11 @@ private:
     LightInfo CurrentLight() const;
     // The number of macros in the macro list; none while the list exists but cannot be read.
     std::optional<size_t> MacroCount() const;
+    // The names of the macro list; empty while it cannot be read.
+    std::vector<std::string> MacroNames() const;
     int ReadTables();
+    void CompleteMapsFromProfile();
+    void TakeMaps(const PositionMaps& maps);
     int ReadSettingsBlock();
     // Re-reads the information block and checks that its key count is that of the tables read.
     int RefreshInformation();

@@ -70,7 +70,25 @@ void CTirevaleKeyboardDevice::SaveProfile() {
 }
 
 void CTirevaleKeyboardDevice::RefreshPage() {
-    if (PageBinding()) PageBinding()->Refresh();
+    DevicePageBinding* page = PageBinding();
+    if (!page) return;
+    std::vector<KeyFunctionView> keys;
+    const auto& defaults = KeyboardPositionDefaults();
+    for (size_t p = 0; p < assignments_.size() && p < defaults.size(); ++p) {
+        if (const auto button = KeyButton(static_cast<int>(p)))
+            keys.push_back({*button, defaults[p], assignments_[p].code});
+    }
+    page->ShowKeyFunctions(keys, MacroNames());
+    page->Refresh();
+}
+
+std::vector<std::string> CTirevaleKeyboardDevice::MacroNames() const {
+    const auto folder = UserFolderPath();
+    if (folder.empty()) return {};
+    std::vector<std::string> names;
+    for (auto& entry : MacroListEntries(ReadJsonFile(folder / kMacroListFileName)))
+        names.push_back(std::move(entry.name));
+    return names;
 }
 
 std::optional<size_t> CTirevaleKeyboardDevice::MacroCount() const {
@@ -98,9 +116,23 @@ void CTirevaleKeyboardDevice::DropDanglingMacros() {
     RefreshPage();
 }
 
+void CTirevaleKeyboardDevice::SetUpPage() {
+    if (PageBinding()) PageBinding()->SetUpKeyEditor(kKindKeyboard, MacroNames());
+}
+
 void CTirevaleKeyboardDevice::SelectKey(int row) {
     if (row < 0 || static_cast<size_t>(row) >= kKeyboardPositions) return;
     CTirevaleUSBDevice::SelectKey(row);
+    if (const auto record = SelectedAssignment(); record && PageBinding())
+        PageBinding()->ShowKeyAssignment(*record, MacroNames());
+}
+
+void CTirevaleKeyboardDevice::StoreKeyAssignment(const KeyAssignmentRecord& record) {
+    const int row = SelectedKey();
+    if (row < 0 || static_cast<size_t>(row) >= assignments_.size()) return;
+    assignments_[static_cast<size_t>(row)] = record;
+    if (DocumentLoaded()) profile_.SetKeyList(assignments_);
+    RefreshPage();
 }
 
 std::optional<KeyAssignmentRecord> CTirevaleKeyboardDevice::SelectedAssignment() const {

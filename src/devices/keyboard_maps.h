@@ -29,6 +29,16 @@ inline constexpr size_t kMaxKeyboardKeys = kKeyboardPositions;
 std::optional<PositionMaps> BuildPositionMaps(std::span<const uint8_t> keyTable,
                                               std::span<const uint8_t> ledTable, size_t keyCount);
 
+// A key the user gave another function carries that function in the key table, not its position's
+// default, so BuildPositionMaps leaves its position without a key, and the key could never be changed
+// back. Such a position takes its key of `previous` (the maps of an earlier read: a keyboard keeps the
+// order of its keys) and otherwise the first free key whose entry is `expected[j]`, the function the
+// profile gives position j (nullopt: none to look for). A free key is one no position holds yet, and
+// keys are only taken below `keyCount`. Positions that are mapped already stay as they are.
+void CompletePositionMaps(PositionMaps& maps, std::span<const uint8_t> keyTable,
+                          std::span<const uint8_t> ledTable, size_t keyCount, const PositionMaps& previous,
+                          std::span<const std::optional<FunctionCode>> expected = {});
+
 // Every position without a key and without an LED, as before the first key table read.
 PositionMaps EmptyPositionMaps();
 

@@ -133,6 +133,8 @@ void CTirevaleUSBDevice::InitPage() {
         }
         for (const auto& button : ledButtons_)
             if (button) page_->ShowButtonColour(*button, kWhite, 255);
+        const std::string selected = page_->SetUpProfiles(kind_, UserFolderPath(), ModelDefaultDocument());
+        if (!selected.empty()) SetProfileName(selected);
     }
     SetUpPage();
 }

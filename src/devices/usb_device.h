@@ -120,6 +120,8 @@ public:
     // --- files ----------------------------------------------------------------------------------
     // DefaultData/<model>.Json beside the program.
     std::filesystem::path DefaultDocumentPath() const;
+    // The default document new profiles of this device start from.
+    virtual std::filesystem::path ModelDefaultDocument() const { return DefaultDocumentPath(); }
     // <user data>/TALONYX/<model>, created when missing.
     std::filesystem::path UserFolderPath() const;
     // <profile>.Json and <configuration>.config in the user folder.
@@ -180,6 +182,9 @@ public:
     virtual void SetColourSelection(int a, int b, int c) { colourSelection_ = {a, b, c}; }
     virtual std::array<int, 3> GetColourSelection(bool /*takeButton*/) { return colourSelection_; }
     virtual void SelectKey(int row) { selectedKey_ = row; }
+    // The key editor's new assignment for the key selected last: into the key list and the profile
+    // document (not saved, not sent).
+    virtual void StoreKeyAssignment(const KeyAssignmentRecord& /*record*/) {}
     int SelectedKey() const { return selectedKey_; }
     virtual void FeedAudioSpectrum(std::span<const int32_t> /*values*/, int /*count*/) {}
     virtual void FeedAudioLevels(std::span<const int32_t> /*values*/, int /*count*/) {}

@@ -77,6 +77,11 @@ public:
     // Selects entry `index`, makes its id the selected id and stores the index as "profileselect".
     ProfileResult SelectProfile(int32_t index);
     int32_t GetComboSelection() const { return combo_; }
+    // The drop-down list's selection as the user changed it, which the operations on "the selected
+    // profile" act on; the selected id and "profileselect" follow only with SelectProfile.
+    void SetComboSelection(int32_t index) {
+        combo_ = index >= 0 && static_cast<size_t>(index) < entries_.size() ? index : -1;
+    }
     const std::string& GetSelectedId() const { return selectedId_; }
     // The name of the drop-down selection, for the name edit box; empty without a selection.
     std::string GetSelectedName() const;

@@ -22,6 +22,7 @@ const QColor kCapBorder(255, 255, 255, 38);
 const QColor kHoverBorder(255, 255, 255, 110);
 const QColor kSelectedBorder(0x29, 0xb6, 0xf6);
 const QColor kLabel(0xe8, 0xea, 0xee);
+const QColor kHighlight(0x20, 0xc9, 0x97);
 
 QPainterPath RoundedPath(const QRectF& rect, qreal radius) {
     QPainterPath path;
@@ -60,6 +61,12 @@ void CDeviceKeyButtonUI::SetKeySelected(bool selected) {
 void CDeviceKeyButtonUI::SetKeySetShown(bool shown) {
     if (keySetShown_ == shown) return;
     keySetShown_ = shown;
+    update();
+}
+
+void CDeviceKeyButtonUI::SetKeyHighlighted(bool highlighted) {
+    if (highlighted_ == highlighted) return;
+    highlighted_ = highlighted;
     update();
 }
 
@@ -169,6 +176,17 @@ void CDeviceKeyButtonUI::paintEvent(QPaintEvent*) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(kSelectedBorder, std::max(1.5, ScaledPx(this, 2) * 1.0)));
         painter.drawPath(RoundedPath(cap.adjusted(1, 1, -1, -1), radius));
+    }
+
+    if (highlighted_) {
+        // A thin accent frame and a dot in the corner: visible under any light colour and label.
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(WithAlpha(kHighlight, 0.85), std::max(1.0, ScaledPx(this, 1) * 1.2)));
+        painter.drawPath(RoundedPath(cap.adjusted(1.5, 1.5, -1.5, -1.5), radius));
+        const qreal dot = std::max<qreal>(3.0, std::min(cap.width(), cap.height()) / 7);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kHighlight);
+        painter.drawEllipse(QRectF(cap.right() - dot - 3, cap.top() + 3, dot, dot));
     }
 
     if (keySetShown_ && !keySetImage_.isEmpty()) {

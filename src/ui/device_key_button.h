@@ -35,6 +35,10 @@ public:
     bool IsKeySetShown() const { return keySetShown_; }
     void SetKeySetShown(bool shown);
 
+    // A key whose function is not its own: marked, so remapped keys stand out on the picture.
+    bool IsKeyHighlighted() const { return highlighted_; }
+    void SetKeyHighlighted(bool highlighted);
+
     QString LightImage() const { return lightImage_; }
     void SetLightImage(const QString& image);
     QString KeySetImage() const { return keySetImage_; }
@@ -57,6 +61,7 @@ private:
     bool lightOn_ = false;
     bool selected_ = false;
     bool keySetShown_ = true;
+    bool highlighted_ = false;
     QString lightImage_;
     QString keySetImage_;
     QString gmNameTextColor_;

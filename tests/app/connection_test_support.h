@@ -113,7 +113,7 @@ protected:
         setup.languageConfig = dir_ / "Language.config";
         setup.trayAvailable = [] { return true; };
         setup.firstPassGrace = std::chrono::milliseconds(300);
-        setup.deviceFactory = &TestDevices;
+        setup.deviceFactory = deviceFactory_;
         setup.pageLayoutFolder = std::move(pageFolder);
         auto window = std::make_unique<CMainWnd>(std::move(setup));
         EXPECT_TRUE(window->Create(nullptr, QStringLiteral("TALONYX"), Qt::Window | Qt::FramelessWindowHint));
@@ -147,6 +147,8 @@ protected:
 
     TempDir dir_;
     SettingsStore store_{dir_ / "settings.ini"};
+    // The device classes the window makes; a test may give them more set-up.
+    DeviceFactory deviceFactory_ = &TestDevices;
     emu::Emulator emulator_;
     std::shared_ptr<HidingBackend> hiding_ = std::make_shared<HidingBackend>(emulator_.Backend());
     HidBackends backends_;

@@ -19,6 +19,7 @@
 #include "devices/function_code.h"
 #include "devices/usb_device.h"
 #include "hid/supported_devices.h"
+#include "page_skin_support.h"
 #include "ui/controls.h"
 #include "ui/device_key_button.h"
 #include "ui/language.h"
@@ -66,15 +67,11 @@ private:
     QList<CDeviceKeyButtonUI*> buttons_;
 };
 
-QString SkinFolder() {
-    return QString::fromStdString(SourceFolder("skin").string());
-}
-
 // The page file of a kind row ("XML/DeviceXml/mousedevice.xml" → skin/XML/DeviceXml/mousedevice.ui).
 QString PageFile(const DeviceKindRow& row) {
     QString path = QString::fromLatin1(row.pageLayout.data(), static_cast<qsizetype>(row.pageLayout.size()));
     path.replace(QStringLiteral(".xml"), QStringLiteral(".ui"));
-    return SkinFolder() + u'/' + path;
+    return test::ProgramSkinFolder() + u'/' + path;
 }
 
 QString SelectPanelName(int kind) {
@@ -92,14 +89,7 @@ QString SelectPanelName(int kind) {
 
 class DevicePages : public ::testing::TestWithParam<size_t> {
 protected:
-    static void SetUpTestSuite() {
-        SetResourceFolder(SkinFolder());
-        RegisterPageControls();
-        RegisterControlClasses();
-        QFile sheet(SkinFolder() + QStringLiteral("/style.qss"));
-        if (sheet.open(QIODevice::ReadOnly)) qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
-        CLanguage::Instance().Load(SourceFolder("DefaultData") / "lan_en.json");
-    }
+    static void SetUpTestSuite() { test::UseProgramSkin(); }
     void SetUp() override {
         row = &DeviceKinds()[GetParam()];
         CLayoutBuilder builder;
@@ -195,11 +185,11 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DevicePages, ::testing::Range<size_t>(0, kDevice
 // The keyboard picture: every position has its button, the positions without a key are hidden and
 // the others carry a label.
 TEST(KeyboardPage, EveryPositionHasAButtonAndOnlyKeysAreShown) {
-    SetResourceFolder(SkinFolder());
+    SetResourceFolder(test::ProgramSkinFolder());
     RegisterPageControls();
     CLayoutBuilder builder;
     std::unique_ptr<QWidget> page(
-        builder.Build(SkinFolder() + QStringLiteral("/XML/DeviceXml/keyboarddevice.ui")));
+        builder.Build(test::ProgramSkinFolder() + QStringLiteral("/XML/DeviceXml/keyboarddevice.ui")));
     ASSERT_NE(page, nullptr);
     auto* panel = FindSubControl<CSelectPanelUI>(page.get(), QStringLiteral("device_key_light"));
     ASSERT_NE(panel, nullptr);

@@ -307,6 +307,60 @@ TEST_P(KeyboardOnEmulator, SwitchingProfilesWritesSettingsMacrosAndKeysIntoTheKe
     EXPECT_FALSE(firmware->TransferState().open);
 }
 
+// A key given another function is still the same key at the next read, in this run and in the next
+// one: changing it again reaches it, and no other key.
+TEST_P(KeyboardOnEmulator, ARemappedKeyCanBeChangedAgainAfterTheKeyboardIsReadAgain) {
+    constexpr size_t kEscPosition = 0;
+    const FunctionCode kMute = {function_type::kConsumer, 0xE2, 0};
+    const FunctionCode kPlay = {function_type::kConsumer, 0xCD, 0};
+    const auto remap = [](CTirevaleKeyboardDevice& device, const FunctionCode& code) {
+        device.SelectKey(kEscPosition);
+        auto record = *device.SelectedAssignment();
+        record.code = code;
+        device.StoreKeyAssignment(record);
+        device.SaveProfile();
+        return device.WriteCurrentKeyTable(0);
+    };
+    const auto expectEscMapped = [&](const CTirevaleKeyboardDevice& device) {
+        EXPECT_EQ(device.Maps().keys[kEscPosition], layout.KeyOf(kEscPosition).value_or(PositionMaps::kNone));
+        EXPECT_EQ(device.Maps().leds[kEscPosition], layout.LedOf(kEscPosition).value_or(PositionMaps::kNone));
+    };
+    Connect(GetParam());
+    ASSERT_EQ(keyboard.ReadDeviceState(), result::kSuccess);
+    const auto before = firmware->KeyTable();
+    ASSERT_EQ(remap(keyboard, kMute), result::kSuccess);
+    ASSERT_EQ(KeyEntry(kEscPosition), kMute);
+
+    ASSERT_EQ(keyboard.ReadDeviceState(), result::kSuccess);
+    expectEscMapped(keyboard);
+    keyboard.Channel().SetOpen(false);
+    keyboard.Channel().WiredTransport().Close();
+    keyboard.Channel().WirelessTransport().Close();
+
+    // The next run knows the key only from the profile.
+    CTirevaleKeyboardDevice next{backends};
+    next.SetModelName("keyboard");
+    next.SetProfileName("first");
+    next.SetConfigurationName("orvel_light");
+    next.SetDefaultDataFolder(kDataFolder);
+    auto& channel = next.Channel();
+    const bool wireless = GetParam() == Link::Receiver;
+    auto& transport = wireless ? channel.WirelessTransport() : channel.WiredTransport();
+    ASSERT_TRUE(transport.Open(PathOf(wireless ? *receiver : *cable, emu::CollectionRole::Commands), true,
+                               true, true, false));
+    channel.SetConnectionMode(wireless ? CommandChannel::kWirelessMode : 1);
+    channel.SetOpen(true);
+    ASSERT_EQ(next.ReadDeviceState(), result::kSuccess);
+    expectEscMapped(next);
+
+    ASSERT_EQ(remap(next, kPlay), result::kSuccess);
+    EXPECT_EQ(KeyEntry(kEscPosition), kPlay);
+    auto after = firmware->KeyTable();
+    const size_t k = *layout.KeyOf(kEscPosition);
+    std::copy(before.begin() + 3 * k, before.begin() + 3 * k + 3, after.begin() + 3 * k);
+    EXPECT_EQ(after, before);
+}
+
 TEST_P(KeyboardOnEmulator, MacrosBeyondTheMemoryReportTheOverflowAndLeaveTheKeysAlone) {
     Connect(GetParam());
     ASSERT_EQ(keyboard.ReadDeviceState(), result::kSuccess);

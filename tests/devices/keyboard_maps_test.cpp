@@ -70,6 +70,34 @@ TEST(PositionMaps, RefusesMoreThan170KeysAndTablesShorterThanTheCount) {
     EXPECT_EQ(maps->leds[64], kNone);
 }
 
+// Keys 1 (Esc) and 2 (F1) were remapped: their entries no longer name their positions. Position 0 is
+// found through the maps of an earlier read, position 1 through the function the profile gave it; a
+// key another position holds, or one past the key count, is never taken.
+TEST(PositionMaps, RemappedKeysAreFoundAgainByTheEarlierMapsOrTheProfile) {
+    const FunctionCode kMute = {function_type::kConsumer, 0xE2, 0};
+    const Tables tables{kA, kMute, kMute, kUnknown};
+    PositionMaps maps = *tables.Maps();
+    ASSERT_EQ(maps.keys[0], kNone);
+    ASSERT_EQ(maps.keys[1], kNone);
+
+    PositionMaps previous = EmptyPositionMaps();
+    previous.keys[0] = 1;
+    previous.keys[1] = 0;   // held by A (position 64) now
+    previous.keys[2] = 200; // past the key count
+    std::vector<std::optional<FunctionCode>> expected(kKeyboardPositions);
+    expected[1] = kMute; // key 1 is taken by position 0 first, so position 1 gets key 2
+    expected[3] = kF1;   // no key carries it
+    CompletePositionMaps(maps, tables.keys, tables.leds, tables.leds.size(), previous, expected);
+
+    EXPECT_EQ(maps.keys[0], 1);
+    EXPECT_EQ(maps.leds[0], 101);
+    EXPECT_EQ(maps.keys[1], 2);
+    EXPECT_EQ(maps.leds[1], 102);
+    EXPECT_EQ(maps.keys[2], kNone);
+    EXPECT_EQ(maps.keys[3], kNone);
+    EXPECT_EQ(maps.keys[64], 0);
+}
+
 // --- key table and macro slots ------------------------------------------------------------------
 
 KeyAssignmentRecord Assigned(size_t position, FunctionCode code) {

@@ -1,0 +1,134 @@
+#include "app/profile_actions.h"
+
+#include <QPointer>
+
+#include "app/app_log.h"
+#include "app/device_page.h"
+#include "app/device_profile_ui.h"
+#include "app/page_event_routing.h"
+#include "app/profile_file_dialogs.h"
+#include "devices/usb_device.h"
+
+namespace talonyx {
+
+namespace {
+
+struct Context {
+    RoutingHost& host;
+    CTirevaleUSBDevice& device;
+    CDevicePageUI& page;
+    CDeviceProfileUI& profiles;
+};
+
+std::filesystem::path ToPath(const QString& path) {
+    return std::filesystem::path(path.toStdString());
+}
+
+void ShowText(RoutingHost& host, const char* id) {
+    host.ShowMessage(QString::fromLatin1(id), true, 0);
+}
+
+void Rename(Context& c) {
+    const QString name = c.profiles.GetNameEditText();
+    if (name.isEmpty()) return;
+    const std::string_view message = RenameMessageId(c.profiles.RenameProfile(name.toStdString()));
+    if (!message.empty())
+        c.host.ShowMessage(QString::fromLatin1(message.data(), static_cast<qsizetype>(message.size())), true,
+                           0);
+}
+
+void Import(Context& c) {
+    if (c.profiles.GetComboSelection() < 0) return;
+    QPointer<CDeviceProfileUI> profiles(&c.profiles);
+    const QString path = CurrentProfileFileDialogs().openPath(c.page.window());
+    // The dialog ran an event loop: the page may be gone.
+    if (path.isEmpty() || !profiles) return;
+    // A file that is not a profile document is passed over without a word.
+    if (profiles->ImportProfile(ToPath(path)) == ProfileResult::WriteFailed)
+        ShowText(c.host, "profile_import_failed_text");
+}
+
+void Export(Context& c) {
+    if (c.profiles.GetComboSelection() < 0) return;
+    QPointer<CDeviceProfileUI> profiles(&c.profiles);
+    const QString path = CurrentProfileFileDialogs().savePath(c.page.window());
+    if (path.isEmpty() || !profiles) return;
+    const ProfileResult result = profiles->ExportProfile(ToPath(path));
+    // A user who picked a place must learn that nothing is there.
+    if (result == ProfileResult::WriteFailed || result == ProfileResult::Refused)
+        ShowText(c.host, "profile_export_failed_text");
+}
+
+void Reset(Context& c) {
+    QPointer<CDevicePageUI> page(&c.page);
+    QPointer<CDeviceProfileUI> profiles(&c.profiles);
+    CTirevaleUSBDevice* const device = &c.device;
+    if (c.host.ShowMessage(QStringLiteral("message_text_22"), true, 1) != 1) return;
+    // The question runs a local event loop: the device may have gone, or another may be shown now.
+    if (c.host.CurrentDevice() != device || !page || !profiles || page->ProfileControl() != profiles) return;
+    if (profiles->ResetProfile() != ProfileResult::Done) {
+        ShowText(c.host, "profile_reset_failed_text");
+        return;
+    }
+    const QSize screen = c.host.ScreenSize();
+    device->LoadProfile();
+    device->RefreshPage();
+    device->WriteSettings(0, 0, 1, screen.width(), screen.height());
+    if (device->Kind() != kKindKeyboard && device->Kind() != kKindMouse) return;
+    const int image = device->WriteMacroImage(device->CollectUsedMacros());
+    if (image > 0) {
+        // The keys would play macros the device does not hold: its key table stays as it is.
+        c.host.ShowMessage(FormatTextId(c.host, QStringLiteral("message_text_16"), image), false, 0);
+        return;
+    }
+    if (image == -1) ShowText(c.host, "message_text_7");
+    device->WriteCurrentKeyTable(0);
+}
+
+void ToggleMenu(Context& c) {
+    c.profiles.ShowProfileMenu(!c.profiles.IsProfileMenuVisible());
+}
+
+struct ProfileButton {
+    const char* name;
+    void (*run)(Context&);
+};
+
+const ProfileButton kButtons[] = {
+    {"device_add_btn", [](Context& c) { c.profiles.NewProfile(); }},
+    {"device_sub_btn", [](Context& c) { c.profiles.DeleteProfile(); }},
+    {"device_copy_btn", [](Context& c) { c.profiles.CopyProfile(); }},
+    {"device_profile_edit_save_btn", Rename},
+    {"device_import_btn", Import},
+    {"device_export_btn", Export},
+    {"device_reset_btn", Reset},
+    // The router matches this one with its case.
+    {"profile_fun_spread_btn", ToggleMenu},
+};
+
+} // namespace
+
+void HandleProfileEvent(RoutingHost& host, CTirevaleUSBDevice& device, CDevicePageUI& page,
+                        const TNotifyUI& msg) {
+    if (!msg.Is(notify::kClick)) return;
+    CDeviceProfileUI* profiles = page.ProfileControl();
+    if (!profiles) return;
+    for (const ProfileButton& button : kButtons) {
+        if (msg.sender.compare(QLatin1String(button.name), Qt::CaseInsensitive) != 0) continue;
+        Context context{host, device, page, *profiles};
+        button.run(context);
+        return;
+    }
+    qCDebug(lcApp) << "profile event" << msg.type << msg.sender << "has no action";
+}
+
+QString TakeSelectedProfileId(CDevicePageUI& page) {
+    CDeviceProfileUI* control = page.ProfileControl();
+    if (!control) return {};
+    const int32_t selection = control->GetComboSelection();
+    if (selection < 0) return {};
+    control->SelectProfile(selection, false);
+    return QString::fromStdString(control->GetSelectedId());
+}
+
+} // namespace talonyx
