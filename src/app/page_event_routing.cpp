@@ -4,6 +4,7 @@
 #include <array>
 
 #include <QAbstractSlider>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -393,6 +394,9 @@ void PageEventRouter::KeyButton(int key) {
             host_.ShowMessage(QStringLiteral("message_text_6"), true, 0);
             return;
         }
+        // The key editor stores a typed number when its edit loses focus, and the key buttons take
+        // none: the edit is left here, while the key it belongs to is still the selected one.
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
         device->SelectKey(key);
         return;
     }

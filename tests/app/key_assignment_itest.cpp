@@ -153,6 +153,28 @@ TEST_F(KeyAssignment, AFunctionChosenInTheEditorReachesTheKeyboardAndTheProfile)
     EXPECT_EQ(KeyboardEntry(), kPlay) << "only the write button sends";
 }
 
+// The key buttons take no focus: a number typed for one key is still that key's when the user picks
+// the next key straight away.
+TEST_F(KeyAssignment, ANumberTypedForAKeyStaysWithItWhenAnotherKeyIsPicked) {
+    PickTheKey();
+    ChooseCategory(key_category::kWheel);
+    auto* count = Control<QLineEdit>(QStringLiteral("keyset_mousewheel_num_edit"));
+    QApplication::setActiveWindow(window.get());
+    count->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return count->hasFocus(); }, 2000));
+    count->setText(QStringLiteral("5"));
+
+    const int other = position + 1;
+    ASSERT_TRUE(keyboard->KeyButtons().at(static_cast<size_t>(other)).has_value());
+    Click(QStringLiteral("key_") + QString::number(other));
+    EXPECT_EQ(keyboard->SelectedKey(), other);
+    const FunctionCode stored = keyboard->Assignments()[static_cast<size_t>(position)].code;
+    EXPECT_EQ(stored[0], function_type::kMouseWheel);
+    EXPECT_EQ(stored[2], 5);
+    EXPECT_EQ(keyboard->Assignments()[static_cast<size_t>(other)].code,
+              keyboard->Assignments()[static_cast<size_t>(other)].defaultCode);
+}
+
 TEST_F(KeyAssignment, MacrosThatDoNotFitStopTheWriteWithTheOverflow) {
     // 16 + 6 + 4 × 1021 bytes for 4096 bytes of macro memory: 3 events too many.
     const auto folder = keyboard->UserFolderPath();
