@@ -209,7 +209,7 @@ TEST_F(KeyAssignment, MacrosThatDoNotFitStopTheWriteWithTheOverflow) {
     Click(QStringLiteral("key_butt_prosave"));
     answer.stop();
 
-    EXPECT_TRUE(shown.contains(QStringLiteral("(3 blocks too many)"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("(3 steps too many)"))) << shown.toStdString();
     EXPECT_EQ(usb->Firmware()->KeyTable(), tableBefore);
     EXPECT_TRUE(WriteEnabled()) << "the changes still wait for the keyboard";
 }

@@ -356,7 +356,7 @@ TEST_F(RouterTest, ProfileApplyWithTooManyMacrosKeepsTheKeyTable) {
     EXPECT_EQ(device.calls.back(), "WriteMacroImage 2");
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_FALSE(host.messages[0].second) << "the formatted text is shown as it is";
-    EXPECT_TRUE(host.messages[0].first.contains(QStringLiteral("(3 blocks too many)")))
+    EXPECT_TRUE(host.messages[0].first.contains(QStringLiteral("(3 steps too many)")))
         << host.messages[0].first.toStdString();
 }
 
@@ -382,7 +382,7 @@ TEST_F(RouterTest, TextsComeThroughTheProbeLabel) {
     host.controls[QStringLiteral("str_test")] = &probe;
     EXPECT_EQ(router.TextOf(QStringLiteral("message_text_4")), QStringLiteral("Delete this macro?"));
     EXPECT_TRUE(
-        router.FormatText(QStringLiteral("message_text_16"), 12).contains(QStringLiteral("12 blocks")));
+        router.FormatText(QStringLiteral("message_text_16"), 12).contains(QStringLiteral("12 steps")));
 }
 
 TEST_F(RouterTest, MirroredSensitivityControlsFollowEachOther) {
