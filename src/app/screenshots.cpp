@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDir>
 #include <QMenu>
 #include <QPixmap>
@@ -24,6 +26,18 @@ bool Save(const QPixmap& picture, const QDir& dir, const QString& name) {
     qCInfo(lcApp) << "screenshot" << file;
     return true;
 }
+
+// A click as the user makes it, on a control of `window` that is shown; false when there is none.
+bool ClickShown(CWindowBase& window, const QString& name) {
+    // Every device page has its own control of the name; only the shown page's is visible.
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>(name)) {
+        if (!button->isVisible()) continue;
+        button->click();
+        QCoreApplication::processEvents();
+        return true;
+    }
+    return false;
+}
 } // namespace
 
 int WriteScreenshots(const QString& folder) {
@@ -43,6 +57,13 @@ int WriteScreenshots(const QString& folder) {
         if (auto* main = qobject_cast<CMainWnd*>(window))
             main->ForEachDevicePage([&](const QString& model) {
                 written += Save(main->grab(), dir, name + QLatin1Char('_') + model);
+                // The key editor, with the first key of the picture picked.
+                if (ClickShown(*main, QStringLiteral("key_Op_tab"))) {
+                    if (ClickShown(*main, QStringLiteral("key_0")))
+                        written += Save(main->grab(), dir,
+                                        name + QLatin1Char('_') + model + QStringLiteral("_keys"));
+                    ClickShown(*main, QStringLiteral("deng_Op_tab"));
+                }
             });
     }
     // The message box is modal when the program uses it; here it is shown just long enough to be drawn.
