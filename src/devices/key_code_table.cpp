@@ -286,6 +286,9 @@ FunctionName NameOfFunction(const FunctionCode& code, const std::vector<std::str
     }
     if (const KeyCodeRow* row = FindKeyRow(code)) return {{row->name}, {}};
     if (const char* name = NameOfCategoryRow(code)) return {{name}, {}};
+    // The key beside the game mode key is no key the editor offers, so it has no row; its caption
+    // still names it rather than calling it disabled.
+    if (code == FunctionCode{kSpecialKey, 0x24, 0}) return {{"keyboard_key_Mode"}, {}};
     return Disabled();
 }
 

@@ -85,11 +85,14 @@ TEST(KeyCodeTable, RowsAreGroupedAsTheCaptureAndTheCaptionsExpect) {
 }
 
 // The key pictures name each position by the row of its default code; only the key beside the game
-// mode key has none (its caption says the key is disabled).
-TEST(KeyCodeTable, EveryKeyboardPositionWithAKeyHasARow) {
+// mode key has none, and is named all the same.
+TEST(KeyCodeTable, EveryKeyboardPositionWithAKeyHasAName) {
     for (const FunctionCode& code : KeyboardPositionDefaults()) {
-        if (code == kEmptyKeyCode || code == FunctionCode{kSpecialKey, 0x24, 0}) continue;
-        EXPECT_NE(FindKeyRow(code), nullptr) << int(code[0]) << " " << int(code[1]) << " " << int(code[2]);
+        if (code == kEmptyKeyCode) continue;
+        if (code != FunctionCode{kSpecialKey, 0x24, 0})
+            EXPECT_NE(FindKeyRow(code), nullptr)
+                << int(code[0]) << " " << int(code[1]) << " " << int(code[2]);
+        EXPECT_NE(NameOfFunction(code, {}).textIds, std::vector<std::string>{"close_text"});
     }
 }
 
@@ -231,7 +234,7 @@ TEST(KeyCodeTable, NamesOfFunctions) {
         {{kSensitivity, 3, 0}, {Ids{"mouse_key_DPI_loop"}, ""}},
         {{kMacroKey, 0xA2, 3}, {Ids{"keyboard_key_M3"}, ""}},
         {{kSpecialKey, 0x1B, 0}, {Ids{"keyboard_key_Game Mode"}, ""}},
-        {{kSpecialKey, 0x24, 0}, {Ids{"close_text"}, ""}},
+        {{kSpecialKey, 0x24, 0}, {Ids{"keyboard_key_Mode"}, ""}},
         {{kNone, 0, 0}, {Ids{"close_text"}, ""}},
         {{kCombination, 0, 0}, {Ids{"close_text"}, ""}},
     };
