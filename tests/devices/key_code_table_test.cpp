@@ -89,9 +89,10 @@ TEST(KeyCodeTable, RowsAreGroupedAsTheCaptureAndTheCaptionsExpect) {
 TEST(KeyCodeTable, EveryKeyboardPositionWithAKeyHasAName) {
     for (const FunctionCode& code : KeyboardPositionDefaults()) {
         if (code == kEmptyKeyCode) continue;
-        if (code != FunctionCode{kSpecialKey, 0x24, 0})
+        if (code != FunctionCode{kSpecialKey, 0x24, 0}) {
             EXPECT_NE(FindKeyRow(code), nullptr)
                 << int(code[0]) << " " << int(code[1]) << " " << int(code[2]);
+        }
         EXPECT_NE(NameOfFunction(code, {}).textIds, std::vector<std::string>{"close_text"});
     }
 }
