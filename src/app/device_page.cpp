@@ -64,6 +64,11 @@ public:
         if (page_) page_->update();
     }
 
+    // The keyboard changed its profiles by itself: the bar shows the list as the files hold it now.
+    void ReloadProfileList() override {
+        if (CDeviceProfileUI* control = page_ ? page_->ProfileControl() : nullptr) control->LoadList();
+    }
+
     std::string SetUpProfiles(int kind, const std::filesystem::path& userFolder,
                               const std::filesystem::path& defaultDocument) override {
         CDeviceProfileUI* control = page_ ? page_->ProfileControl() : nullptr;

@@ -113,7 +113,8 @@ protected:
         for (const char* file : {"Language.config", "lan_en.json", "lan_zh_CN.json"})
             std::filesystem::copy_file(SourceFolder("DefaultData") / file, dir_ / file);
         window = MakeShown();
-        firmware = emulator_.Plug(emu::EmuKind::Keyboard, "kb")->Firmware();
+        usb = emulator_.Plug(emu::EmuKind::Keyboard, "kb");
+        firmware = usb->Firmware();
         ASSERT_TRUE(WaitUntil([&] { return Shown(*window, kKeyboardEntry); }, 3000));
         keyboard = dynamic_cast<CTirevaleKeyboardDevice*>(DeviceOf(*window, kKeyboardEntry));
         ASSERT_NE(keyboard, nullptr);
@@ -182,6 +183,7 @@ protected:
     size_t Transfers() const { return firmware->TransferState().begun; }
 
     std::unique_ptr<CMainWnd> window;
+    std::shared_ptr<emu::UsbDevice> usb;
     std::shared_ptr<emu::Firmware> firmware;
     CTirevaleKeyboardDevice* keyboard = nullptr;
     CDevicePageUI* page = nullptr;
@@ -371,6 +373,27 @@ TEST_F(ProfileOperations, MacrosBeyondTheKeyboardsMemoryShowTheOverflowAndLeaveI
     EXPECT_TRUE(expected.contains(QStringLiteral("3"))) << expected.toStdString();
     EXPECT_EQ(messages.shown[0].text, expected);
     EXPECT_EQ(firmware->KeyTable(), tableBefore);
+}
+
+// The keyboard says its profiles changed (0x0402): the bar shows the list the files hold now, and
+// the selection stays.
+TEST_F(ProfileOperations, TheKeyboardsProfileNotificationReloadsTheList) {
+    const std::string id = "2026_01_01_00_00_00_000";
+    Json::Value list = List();
+    Json::Value entry = list["profilelist"][0];
+    entry["profilename"] = "from the keyboard";
+    entry["profileUUID"] = id;
+    list["profilelist"].append(entry);
+    std::filesystem::copy_file(Document(0), UserFolder() / (id + ".Json"));
+    bool written = false;
+    WriteJsonFile(UserFolder() / "ProfileList.ini", list, &written);
+    ASSERT_TRUE(written);
+
+    ASSERT_TRUE(usb->Notify(0x0402));
+    ASSERT_TRUE(WaitUntil([&] { return combo->count() == 2; }, 3000));
+    EXPECT_EQ(combo->itemText(1), QStringLiteral("from the keyboard"));
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(keyboard->ProfileName(), List()["profilelist"][0]["profileUUID"].asString());
 }
 
 TEST_F(ProfileOperations, ResetAsksThenRestoresTheDefaultsAndSendsThem) {
