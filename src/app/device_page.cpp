@@ -13,10 +13,6 @@ namespace talonyx {
 
 namespace {
 
-QString FromView(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // The device may hold its binding longer than the main window keeps the page: every call checks that
 // the page is still there.
 class DevicePageAdapter : public DevicePageBinding {
@@ -57,7 +53,7 @@ public:
 
     bool SelectTabPage(std::string_view layout, int page) override {
         if (!page_) return false;
-        return talonyx::SelectTabPage(FindSubControl(page_, FromView(layout)), page);
+        return talonyx::SelectTabPage(FindSubControl(page_, QString::fromUtf8(layout)), page);
     }
 
     void Refresh() override {

@@ -17,18 +17,6 @@
 
 namespace talonyx {
 
-namespace {
-
-QString FromView(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString FromStd(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
-
 CDeviceProfileUI::CDeviceProfileUI(QWidget* parent) : QWidget(parent) {
     // The pages give the bar its own background and frame.
     setAttribute(Qt::WA_StyledBackground);
@@ -75,7 +63,7 @@ QWidget* CDeviceProfileUI::Child(const char* name) const {
 
 QWidget* CDeviceProfileUI::Tab(int32_t number) const {
     const std::string_view name = ProfileSectionTab(number);
-    return name.empty() ? nullptr : FindSubControl(this, FromView(name));
+    return name.empty() ? nullptr : FindSubControl(this, QString::fromUtf8(name));
 }
 
 std::string CDeviceProfileUI::SetUp(int32_t kind, const std::filesystem::path& userFolder,
@@ -97,7 +85,8 @@ ProfileResult CDeviceProfileUI::LoadList() {
     if (combo_) SelectItem(combo_, list_.GetComboSelection(), false);
     ShowSelectedName();
     for (const SectionTabVisibility& tab : SectionTabsForKind(list_.GetDeviceKind())) {
-        if (QWidget* control = FindSubControl(this, FromView(tab.tab))) control->setVisible(tab.visible);
+        if (QWidget* control = FindSubControl(this, QString::fromUtf8(tab.tab)))
+            control->setVisible(tab.visible);
     }
     return result;
 }
@@ -114,14 +103,14 @@ void CDeviceProfileUI::FillCombo() {
 
 void CDeviceProfileUI::AppendEntry(const std::string& name) {
     if (!combo_) return;
-    const QString text = FromStd(name);
+    const QString text = QString::fromStdString(name);
     const QSignalBlocker quiet(combo_.data());
     combo_->addItem(text, text);
     combo_->setItemData(combo_->count() - 1, QSize(0, kEntryHeight), Qt::SizeHintRole);
 }
 
 void CDeviceProfileUI::ShowSelectedName() {
-    if (nameEdit_) SetText(nameEdit_, FromStd(list_.GetSelectedName()));
+    if (nameEdit_) SetText(nameEdit_, QString::fromStdString(list_.GetSelectedName()));
 }
 
 ProfileResult CDeviceProfileUI::SelectProfile(int32_t index, bool notify) {
@@ -203,11 +192,11 @@ ProfileResult CDeviceProfileUI::RenameProfile(const std::string& name) {
     if (result != ProfileResult::Done) return result;
     const int32_t selected = list_.GetComboSelection();
     if (combo_ && selected >= 0 && selected < combo_->count()) {
-        const QString text = FromStd(name);
+        const QString text = QString::fromStdString(name);
         combo_->setItemText(selected, text);
         combo_->setItemData(selected, text);
     }
-    SetNameEditText(FromStd(name));
+    SetNameEditText(QString::fromStdString(name));
     return result;
 }
 
