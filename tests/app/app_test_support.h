@@ -9,7 +9,7 @@ namespace talonyx::test {
 
 // The data folders of the source tree, whatever folder the test runs in.
 inline std::filesystem::path SourceFolder(const char* name) {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / name;
+    return std::filesystem::path(TALONYX_SOURCE_DIR) / name;
 }
 
 // Collects the lines of the talonyx.app category, its debug traces included, while it lives.

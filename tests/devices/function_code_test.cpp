@@ -10,8 +10,7 @@ namespace talonyx {
 namespace {
 
 std::filesystem::path KeyboardDefaults() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "DefaultData" /
-           "keyboard.Json";
+    return std::filesystem::path(TALONYX_SOURCE_DIR) / "DefaultData" / "keyboard.Json";
 }
 
 // The program's table, the emulated keyboard's and the default profile's are kept apart on purpose (a

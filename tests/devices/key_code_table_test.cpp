@@ -273,7 +273,7 @@ TEST(KeyCodeTable, DirectionNamesFollowTheEditorsComboRows) {
 }
 
 std::filesystem::path DataFolder() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "DefaultData";
+    return std::filesystem::path(TALONYX_SOURCE_DIR) / "DefaultData";
 }
 
 // A name without a text shows the bare id on the key pictures and in the key editor.

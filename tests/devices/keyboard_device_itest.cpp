@@ -29,8 +29,7 @@ namespace {
 using namespace std::chrono_literals;
 using emu::Region;
 
-const std::filesystem::path kDataFolder =
-    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "DefaultData";
+const std::filesystem::path kDataFolder = std::filesystem::path(TALONYX_SOURCE_DIR) / "DefaultData";
 constexpr std::array<uint8_t, 3> kEmptyCode{0x20, 0, 0};
 
 enum class Link { Cable, Receiver };

@@ -17,7 +17,7 @@ namespace {
 
 // The data that come with the program, in the source tree.
 std::filesystem::path DataFolder() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "DefaultData";
+    return std::filesystem::path(TALONYX_SOURCE_DIR) / "DefaultData";
 }
 
 const DeviceKindRow& Kind(std::string_view model) {

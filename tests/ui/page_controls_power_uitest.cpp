@@ -13,8 +13,7 @@ namespace talonyx::test {
 namespace {
 
 QString SkinFolder() {
-    return QString::fromStdString(
-        (std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "skin").string());
+    return QString::fromStdString((std::filesystem::path(TALONYX_SOURCE_DIR) / "skin").string());
 }
 
 using Status = std::array<std::uint8_t, 6>;

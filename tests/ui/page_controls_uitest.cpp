@@ -21,8 +21,7 @@ namespace talonyx::test {
 namespace {
 
 QString SkinFolder() {
-    return QString::fromStdString(
-        (std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "skin").string());
+    return QString::fromStdString((std::filesystem::path(TALONYX_SOURCE_DIR) / "skin").string());
 }
 
 // Sent straight to the control: the offscreen platform has no pointer to move.

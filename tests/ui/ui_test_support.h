@@ -39,7 +39,7 @@ inline ::testing::Environment* const kQtEnvironment =
 
 inline QString FixturePath(const char* name) {
     return QString::fromStdString(
-        (std::filesystem::path(__FILE__).parent_path() / "fixtures" / name).string());
+        (std::filesystem::path(TALONYX_SOURCE_DIR) / "tests" / "ui" / "fixtures" / name).string());
 }
 
 struct Seen {
