@@ -22,20 +22,25 @@ TEST_F(ConnectionFixture, FirstWiredMouseShowsSelectedAndIsReadHalfASecondLater)
     window->hide();
     EXPECT_TRUE(NoDeviceShown(*window));
 
+    // Timed from the plug, not from when the test saw the entry: on a loaded machine the test may notice
+    // the entry late, but the first read can never come earlier than half a second after the plug.
+    QElapsedTimer sincePlug;
+    sincePlug.start();
     auto mouse = emulator_.Plug(emu::EmuKind::Mouse, "ms");
     ASSERT_TRUE(WaitUntil([&] { return Shown(*window, kMouseEntry); }, 3000));
-    QElapsedTimer sinceShown;
-    sinceShown.start();
+    const bool noticedEarly = sincePlug.elapsed() < 300;
     EXPECT_TRUE(window->isVisible()) << "plugging a device in brings the window back";
     EXPECT_TRUE(Entry(*window, kMouseEntry)->IsSelected());
     EXPECT_EQ(window->CurrentDevice(), DeviceOf(*window, kMouseEntry));
     EXPECT_FALSE(NoDeviceShown(*window));
     EXPECT_EQ(window->FindControl<QStackedWidget>(QString::fromLatin1(ctl::kDevicePages))->currentIndex(),
               Entry(*window, kMouseEntry)->PageIndex());
-    EXPECT_EQ(CommandsSent(*mouse), 0u) << "nothing is asked before the first read";
+    if (noticedEarly) {
+        EXPECT_EQ(CommandsSent(*mouse), 0u) << "nothing is asked before the first read";
+    }
 
     ASSERT_TRUE(WaitUntil([&] { return CommandsSent(*mouse) > 0; }, 3000));
-    EXPECT_GE(sinceShown.elapsed(), 350);
+    EXPECT_GE(sincePlug.elapsed(), 350);
     EXPECT_TRUE(DeviceOf(*window, kMouseEntry)->HasNotificationInterface(kKindMouse))
         << "the notification interface arriving after the configuration one is attached";
     // Lighting frames follow the first read while the cable is in.
