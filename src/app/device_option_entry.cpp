@@ -24,19 +24,21 @@ struct KindImages {
     int subKind; // -1: any
     const char* stem;
     const char* tooltipId;
+    const char* nameId; // the name the device list shows, like a product's
 };
 
 // Kind 3 with a sub-kind other than 0 or 1 keeps whatever icon it had.
 constexpr KindImages kKindImages[] = {
-    {1, -1, "common/device_ico/kb_device_", "kb_device_name_text"},
-    {2, -1, "common/device_ico/ms_device_", "ms_device_name_text"},
-    {3, 0, "common/device_ico/hard_mp_device_", "hard_mp_device_name_text"},
-    {3, 1, "common/device_ico/soft_mp_device_", "soft_mp_device_name_text"},
-    {4, -1, "common/device_ico/hd_device_", "hd_device_name_text"},
-    {7, -1, "common/device_ico/hd_device_", "hd_device_name_text"},
-    {5, -1, "common/device_ico/hub_device_", "hub_device_name_text"},
+    {1, -1, "common/device_ico/kb_device_", "kb_device_name_text", "kb_device_name_text"},
+    {2, -1, "common/device_ico/ms_device_", "ms_device_name_text", "ms_device_name_text"},
+    {3, 0, "common/device_ico/hard_mp_device_", "hard_mp_device_name_text", "mp_device_name_text"},
+    {3, 1, "common/device_ico/soft_mp_device_", "soft_mp_device_name_text", "mp_device_name_text"},
+    {4, -1, "common/device_ico/hd_device_", "hd_device_name_text", "hd_device_name_text"},
+    {7, -1, "common/device_ico/hd_device_", "hd_device_name_text", "hd_device_name_text"},
+    {5, -1, "common/device_ico/hub_device_", "hub_device_name_text", "hub_device_name_text"},
 };
-constexpr KindImages kUnknownImages{0, -1, "common/device_ico/unknow_device_", "unknow_device_name_text"};
+constexpr KindImages kUnknownImages{0, -1, "common/device_ico/unknow_device_", "unknow_device_name_text",
+                                    "unknow_device_name_text"};
 constexpr std::array<const char*, 4> kImageSuffixes{"normal.svg", "selected.svg", "synchro_normal.svg",
                                                     "synchro_selected.svg"};
 
@@ -163,8 +165,16 @@ void CDeviceOptionUI::SetGroup(const QString& group) {
     if (QWidget* select = Child(kSelectName)) select->setProperty(prop::kGroup, group);
 }
 
+// The list reads like the products' names in the user's language; the model name stays what the
+// files are kept under.
 void CDeviceOptionUI::SetModelName(const QString& text) {
-    if (QWidget* label = Child(kNameLabel)) SetText(label, text);
+    QWidget* label = Child(kNameLabel);
+    if (!label) return;
+    const KindImages* row = ImagesOf(kind_, subKind_);
+    if (row && row != &kUnknownImages)
+        SetTextId(label, QString::fromLatin1(row->nameId));
+    else
+        SetText(label, text);
 }
 
 void CDeviceOptionUI::LinkDevice(CTirevaleUSBDevice* device) {

@@ -14,6 +14,7 @@
 #include "ui/controls.h"
 #include "ui/layout_builder.h"
 #include "ui/text_ids.h"
+#include "ui/ui_types.h"
 
 namespace talonyx {
 
@@ -37,6 +38,13 @@ void CDeviceProfileUI::BuildChildren() {
     layout()->addWidget(content);
     combo_ = FindSubControl<QComboBox>(content, QString::fromLatin1(kComboName));
     nameEdit_ = FindSubControl<QLineEdit>(content, QString::fromLatin1(kNameEditName));
+    if (nameEdit_) {
+        // Enter in the name box renames, as the button beside it does.
+        connect(nameEdit_, &QLineEdit::returnPressed, this, [this] {
+            if (QWidget* rename = Child(kRenameButtonName))
+                SendNotify(rename, QString::fromLatin1(notify::kClick));
+        });
+    }
     menu_ = FindSubControl(content, QString::fromLatin1(kMenuName));
     if (menu_) {
         for (auto* button : menu_->findChildren<QAbstractButton*>()) {
@@ -84,6 +92,7 @@ ProfileResult CDeviceProfileUI::LoadList() {
     // LoadList selected the stored profile already; this shows it.
     if (combo_) SelectItem(combo_, list_.GetComboSelection(), false);
     ShowSelectedName();
+    UpdateDeleteButton();
     for (const SectionTabVisibility& tab : SectionTabsForKind(list_.GetDeviceKind())) {
         if (QWidget* control = FindSubControl(this, QString::fromUtf8(tab.tab)))
             control->setVisible(tab.visible);
@@ -101,12 +110,30 @@ void CDeviceProfileUI::FillCombo() {
     combo_->setCurrentIndex(-1);
 }
 
+// The last profile cannot go; the button says so instead of doing nothing.
+void CDeviceProfileUI::UpdateDeleteButton() {
+    QWidget* button = Child(kDeleteButtonName);
+    if (!button) return;
+    const bool deletable = list_.GetProfileCount() > 1;
+    button->setEnabled(deletable);
+    const char* tip = deletable ? "profile_delete_tip" : "profile_delete_last_tip_text";
+    if (button->property("tooltipid").toString() == QLatin1String(tip)) return;
+    button->setProperty("tooltipid", QString::fromLatin1(tip));
+    ApplyTextIds(button);
+}
+
+void CDeviceProfileUI::ShowSelectedProfile() {
+    if (combo_) SelectItem(combo_, list_.GetComboSelection(), false);
+    ShowSelectedName();
+}
+
 void CDeviceProfileUI::AppendEntry(const std::string& name) {
     if (!combo_) return;
     const QString text = QString::fromStdString(name);
     const QSignalBlocker quiet(combo_.data());
     combo_->addItem(text, text);
     combo_->setItemData(combo_->count() - 1, QSize(0, kEntryHeight), Qt::SizeHintRole);
+    UpdateDeleteButton();
 }
 
 void CDeviceProfileUI::ShowSelectedName() {
@@ -182,6 +209,7 @@ ProfileResult CDeviceProfileUI::DeleteProfile() {
     // with nothing selected meanwhile, the list's choice is the one change the drop-down reports.
     SelectItem(combo_, -1, false);
     combo_->removeItem(removed);
+    UpdateDeleteButton();
     SelectItem(combo_, list_.GetComboSelection(), true);
     return result;
 }

@@ -30,6 +30,8 @@ public:
     static constexpr char kNameEditName[] = "device_profile_name_edit";
     static constexpr char kMenuName[] = "profile_menu_layout";
     static constexpr char kMenuButtonName[] = "profile_fun_spread_btn";
+    static constexpr char kDeleteButtonName[] = "device_sub_btn";
+    static constexpr char kRenameButtonName[] = "device_profile_edit_save_btn";
     // Height of one drop-down entry.
     static constexpr int kEntryHeight = 30;
 
@@ -50,6 +52,9 @@ public:
     ProfileResult SelectProfile(int32_t index, bool notify);
     // The drop-down list's selection (-1 for none).
     int32_t GetComboSelection() const;
+    // Shows the selected profile in the drop-down list and the name box again, quietly (a pick the
+    // user took back).
+    void ShowSelectedProfile();
     const std::string& GetSelectedId() const { return list_.GetSelectedId(); }
     QString GetNameEditText() const;
     void SetNameEditText(const QString& text);
@@ -85,6 +90,7 @@ private:
     void FillCombo();
     void AppendEntry(const std::string& name);
     void ShowSelectedName();
+    void UpdateDeleteButton();
 
     CDeviceProfileList list_;
     QPointer<QComboBox> combo_;

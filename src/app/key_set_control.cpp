@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -131,7 +132,7 @@ CKeySetControlUI::CKeySetControlUI(QWidget* parent) : QWidget(parent) {
         ShowKeyText(keyUsage_);
     });
     ShowEditor(false);
-    SetPending(false);
+    UpdatePending();
 }
 
 QWidget* CKeySetControlUI::Child(const char* name) const {
@@ -198,7 +199,8 @@ void CKeySetControlUI::SetUp(int kind, const std::vector<std::string>& macroName
     }
     FillMacroCombo(macroNames);
     ShowEditor(false);
-    SetPending(false);
+    unwritten_.clear();
+    UpdatePending();
 }
 
 void CKeySetControlUI::ShowRecord(const KeyAssignmentRecord& record,
@@ -220,14 +222,33 @@ void CKeySetControlUI::ShowStored() {
 }
 
 KeyAssignmentRecord CKeySetControlUI::Encode() {
-    record_ = EncodeFunctionCode(ReadState(), record_, macroCount_);
+    record_ = EncodeFor(record_);
     return record_;
 }
 
-void CKeySetControlUI::SetPending(bool pending) {
-    pending_ = pending;
+KeyAssignmentRecord CKeySetControlUI::EncodeFor(const KeyAssignmentRecord& base) const {
+    return EncodeFunctionCode(ReadState(), base, macroCount_);
+}
+
+bool CKeySetControlUI::IsFixed(const KeyAssignmentRecord& record) const {
+    return DecodeFunctionCode(record.code, macroCount_).state.category == key_category::kNone;
+}
+
+void CKeySetControlUI::UpdatePending() {
+    const bool pending = Pending();
     for (const char* name : {kSaveButton, kCancelButton, kWriteButton})
         if (QWidget* button = Child(name)) button->setEnabled(pending);
+    if (QWidget* button = Child(kDefaultButton)) button->setEnabled(!fixed_);
+}
+
+// A key whose function no choice of the editor stands for keeps it; the editor says why instead of
+// vanishing.
+void CKeySetControlUI::ShowFixed(bool on) {
+    fixed_ = on;
+    if (QWidget* reason = Child(kFixedReason)) reason->setVisible(on);
+    if (QWidget* tabs = Child(kCategoryTabs)) tabs->setVisible(!on);
+    if (QWidget* categories = Child(kCategoryCombo)) categories->setEnabled(!on);
+    UpdatePending();
 }
 
 void CKeySetControlUI::ShowSelectedCategory() {
@@ -329,12 +350,9 @@ void CKeySetControlUI::ShowState(const KeyPageState& s) {
     QComboBox* categories = Combo(kCategoryCombo);
     const int item = categories ? categories->findData(s.category) : -1;
     if (categories) SelectItem(categories, s.category == key_category::kNone ? -1 : item, false);
-    if (s.category == key_category::kNone || item < 0) {
-        ShowEditor(false);
-        return;
-    }
-    SelectTabPage(Child(kCategoryTabs), s.category);
+    ShowFixed(s.category == key_category::kNone || item < 0);
     ShowEditor(true);
+    if (!fixed_) SelectTabPage(Child(kCategoryTabs), s.category);
 }
 
 bool CKeySetControlUI::CaptureLinuxKey(uint32_t linuxKeyCode) {
@@ -347,17 +365,49 @@ bool CKeySetControlUI::CaptureLinuxKey(uint32_t linuxKeyCode) {
     return true;
 }
 
+bool CKeySetControlUI::Capturing() const {
+    const QLineEdit* edit = Edit(kKeyEdit);
+    return edit && edit->hasFocus();
+}
+
 bool CKeySetControlUI::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != Edit(kKeyEdit)) return QWidget::eventFilter(watched, event);
+    QLineEdit* edit = Edit(kKeyEdit);
+    if (!edit) return QWidget::eventFilter(watched, event);
+    if (watched == edit) return FilterKeyEdit(edit, event);
+    // While the edit captures, a press anywhere else ends the capture, though most of the window takes
+    // no focus: a key pressed afterwards must not become the key's function.
+    if (event->type() == QEvent::MouseButtonPress && edit->hasFocus()) {
+        auto* target = qobject_cast<QWidget*>(watched);
+        if (target && target != edit && !edit->isAncestorOf(target)) edit->clearFocus();
+    }
+    return false;
+}
+
+bool CKeySetControlUI::FilterKeyEdit(QLineEdit* edit, QEvent* event) {
     switch (event->type()) {
-    case QEvent::ShortcutOverride:
+    case QEvent::FocusIn:
+        qApp->installEventFilter(this);
+        return false;
+    case QEvent::FocusOut:
+        qApp->removeEventFilter(this);
+        return false;
+    case QEvent::ShortcutOverride: {
         // Taken here, the key reaches no shortcut of the window: the user is naming a key, not using it.
+        const int key = static_cast<const QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) return false;
         event->accept();
         return true;
+    }
     case QEvent::KeyPress: {
         const auto* press = static_cast<const QKeyEvent*>(event);
+        // Escape ends the capture and changes nothing; Tab moves on like in any other field.
+        if (press->key() == Qt::Key_Escape) {
+            edit->clearFocus();
+            return true;
+        }
+        if (press->key() == Qt::Key_Tab || press->key() == Qt::Key_Backtab) return false;
         const quint32 native = press->nativeScanCode();
-        if (!press->isAutoRepeat() && native >= kNativeKeyCodeOffset &&
+        if (edit->hasFocus() && !press->isAutoRepeat() && native >= kNativeKeyCodeOffset &&
             CaptureLinuxKey(native - kNativeKeyCodeOffset)) {
             // Stored the way the save button stores, through the page's event handling.
             if (QWidget* save = Child(kSaveButton)) SendNotify(save, QStringLiteral("click"));

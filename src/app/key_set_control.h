@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ public:
     static constexpr char kDefaultButton[] = "key_butt_keydefalut";
     static constexpr char kCancelButton[] = "key_butt_keycancel";
     static constexpr char kWriteButton[] = "key_butt_prosave";
+    static constexpr char kFixedReason[] = "keyset_fixed_reason_label";
     static constexpr int kModifierOptions = 5;
 
     explicit CKeySetControlUI(QWidget* parent = nullptr);
@@ -52,11 +54,20 @@ public:
     void ShowStored();
     // The controls as the record's new current assignment; it becomes the stored one.
     KeyAssignmentRecord Encode();
+    // The controls as the new current assignment of another key's record `base`.
+    KeyAssignmentRecord EncodeFor(const KeyAssignmentRecord& base) const;
     const KeyAssignmentRecord& Record() const { return record_; }
+    // Whether `record` holds a function no key editor choice stands for (the profile and mode keys):
+    // such a key is shown with the reason and keeps its function.
+    bool IsFixed(const KeyAssignmentRecord& record) const;
+    bool ShowsFixedKey() const { return fixed_; }
 
-    // The three buttons that only mean something while changes wait for the device.
-    void SetPending(bool pending);
-    bool Pending() const { return pending_; }
+    // The keys changed since the key list last reached the keyboard (or was loaded), each with its
+    // assignment from before: what "undo" puts back, and what waits for "write".
+    std::map<int, KeyAssignmentRecord>& Unwritten() { return unwritten_; }
+    // The three buttons that only mean something while changes wait for the device follow Unwritten().
+    void UpdatePending();
+    bool Pending() const { return !unwritten_.empty(); }
 
     // The tab of the category selected in the category combo; a category-6 choice starts from an
     // empty key without modifier.
@@ -72,6 +83,8 @@ public:
     // A key pressed in the key text edit, as its Linux key code. False when the key is not one a key
     // function can be (nothing changes then).
     bool CaptureLinuxKey(uint32_t linuxKeyCode);
+    // Whether the key text edit takes keys now: only while it has the focus.
+    bool Capturing() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -86,13 +99,16 @@ private:
     void Decode(const FunctionCode& code);
     void ShowKeyText(uint8_t usage);
     void ShowEditor(bool on);
+    void ShowFixed(bool on);
+    bool FilterKeyEdit(QLineEdit* edit, QEvent* event);
 
     QPointer<QWidget> content_;
     QButtonGroup* modifiers_ = nullptr;
     KeyAssignmentRecord record_{};
     size_t macroCount_ = 0;
     uint8_t keyUsage_ = 0; // the key the key text edit shows
-    bool pending_ = false;
+    bool fixed_ = false;
+    std::map<int, KeyAssignmentRecord> unwritten_;
 };
 
 // Tool tips and highlights of the key buttons of `page` after their assignments.

@@ -9,6 +9,7 @@
 #include "emulator/emu_kind.h"
 #include "emulator/emulator.h"
 #include "hid/hid_backend.h"
+#include "platform/folders.h"
 
 namespace {
 
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
             std::cerr << "talonyx: " << error << '\n';
             return 2;
         }
+        // Trying the program must not change the profiles of the user's real devices of the same model.
+        talonyx::UseEmulatedUserFolders(true);
         emulator.PlugKinds(*kinds);
         talonyx::HidBackends::System().Add(emulator.Backend());
     }

@@ -12,6 +12,7 @@
 
 #include "app/app_log.h"
 #include "app/device_option_entry.h"
+#include "app/key_page_actions.h"
 #include "app/main_controls.h"
 #include "app/main_messages.h"
 #include "app/title_bar_drag.h"
@@ -81,6 +82,9 @@ CMainWnd::CMainWnd(MainWndSetup setup)
       tray_(this), deviceFactory_(std::move(setup.deviceFactory)),
       pageLayoutFolder_(std::move(setup.pageLayoutFolder)) {
     setObjectName(QStringLiteral("MainWnd"));
+    // The first show only builds the window (its initialisation runs then); it is not mapped until it
+    // has its final size and place, so it never flashes up and jumps.
+    setAttribute(Qt::WA_DontShowOnScreen);
     routingHost_ = std::make_unique<Routing>(*this);
     router_ = std::make_unique<PageEventRouter>(*routingHost_);
     workers_.Put(WorkerSlots::kDiscovery, std::make_unique<DiscoveryWorker>(slots_, *this, backends_));
@@ -140,9 +144,11 @@ void CMainWnd::OnWindowInit() {
             qCDebug(lcApp) << "the display changed";
             FitToMonitor();
         });
+    // Sized and placed while nobody sees it; it is mapped once, when discovery's first pass is done.
     hide();
+    setAttribute(Qt::WA_DontShowOnScreen, false);
+    FitToMonitor();
     workers_.StartAll();
-    StartTimer(timer::kFitToMonitor, timer::kFitToMonitorMs);
     // Discovery that cannot list the interfaces never finishes a pass; the window must not stay hidden.
     QTimer::singleShot(firstPassGrace_, this, [this] {
         if (firstShown_ || shutDown_) return;
@@ -174,6 +180,11 @@ void CMainWnd::Notify(TNotifyUI& msg) {
         return;
     }
     if (msg.Is(notify::kClick)) OnClick(msg.sender);
+    if (msg.Is(notify::kClickSelectEnd)) {
+        CTirevaleUSBDevice* device = CurrentDevice();
+        if (CDevicePageUI* page = device ? routingHost_->PageOf(*device) : nullptr)
+            KeysMarkedByDrag(*device, *page);
+    }
     router_->Route(msg);
 }
 

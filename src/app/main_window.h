@@ -161,6 +161,10 @@ private:
     void SetPowerPollingSuspended(bool on);
     void SetUpDevices();
     bool IsDevicePageControl(const QWidget* control) const;
+    void OnDeviceEntrySelected();
+    // Asks about key changes not written yet, on the device shown (or on every device); false when the
+    // user chose to stay.
+    bool SettleKeyChanges(bool allDevices);
     void Exit();
 
     HidBackends& backends_;
@@ -182,6 +186,7 @@ private:
     int languageIndex_ = -1;
     bool firstShown_ = false;
     bool shutDown_ = false;
+    int shownEntry_ = -1; // the device list entry whose page the user was shown last
     QSize screenSize_;
     std::vector<int> attachedSlots_;
     std::vector<std::pair<unsigned, WParam>> heldDeviceMessages_;

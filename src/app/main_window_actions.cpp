@@ -58,6 +58,7 @@ void CMainWnd::TrayLeftClick() {
 }
 
 void CMainWnd::CloseToTray() {
+    if (!SettleKeyChanges(false)) return;
     children_.CloseAll();
     if (CloseButtonAction(trayAvailable_()) == CloseAction::HideToTray) {
         hide();
@@ -89,6 +90,7 @@ LResult CMainWnd::OnMenuClick(unsigned, WParam wParam, LParam) {
 }
 
 void CMainWnd::Exit() {
+    if (!SettleKeyChanges(true)) return;
     Shutdown();
     emit ExitRequested();
 }
@@ -124,14 +126,24 @@ bool CMainWnd::IsDevicePageControl(const QWidget* control) const {
     return control && pages && control != pages && pages->isAncestorOf(control);
 }
 
+// The window fits the screen's work area (the screen less its panels): a smaller one gets a smaller
+// window, whose pages scroll, and the window is placed so its title bar is on the screen.
 void CMainWnd::FitToMonitor() {
     const QScreen* where = screen();
     if (!where) return;
-    const MonitorFit fit = FitToMonitorSize(where->geometry().size());
+    const QRect area = where->availableGeometry();
+    const MonitorFit fit = FitToMonitorSize(area.size());
     SetDpiAllWindows(kDefaultDpi);
+    setMinimumSize(0, 0);
     resize(kMainWindowDesignSize);
     SetDpiAllWindows(fit.dpi);
-    CenterWindow();
+    setMinimumSize(fit.minimumSize);
+    resize(fit.windowSize);
+    if (isMaximized()) return;
+    // A frameless window's frame is the window; a window manager's frame is added to what must fit.
+    const QRect frame = frameGeometry();
+    const QRect placed = PlaceInArea(frame, area);
+    move(placed.topLeft() + (pos() - frame.topLeft()));
 }
 
 // The "plug a device in" picture shows exactly while no device list entry is shown.

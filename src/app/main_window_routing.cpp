@@ -29,8 +29,55 @@ QSize CMainWnd::Routing::ScreenSize() const {
     return screen ? screen->size() : QSize();
 }
 
+// A profile picked in the drop-down list: unwritten key changes of the profile shown are settled first;
+// a user who stays sees the profile shown selected again.
 void CMainWnd::Routing::StartProfileApplyTimer(std::function<void()> apply) {
-    window_.StartProfileApplyTimer(std::move(apply));
+    CTirevaleUSBDevice* device = CurrentDevice();
+    if (device && !SettleKeyChanges(*device)) {
+        CDevicePageUI* page = PageOf(*device);
+        if (CDeviceProfileUI* profiles = page ? page->ProfileControl() : nullptr)
+            profiles->ShowSelectedProfile();
+        return;
+    }
+    window_.StartProfileApplyTimer([this, apply = std::move(apply)] {
+        apply();
+        CTirevaleUSBDevice* shown = CurrentDevice();
+        if (CDevicePageUI* page = shown ? PageOf(*shown) : nullptr) ShowKeyPageAfresh(*shown, *page);
+    });
+}
+
+void CMainWnd::Routing::KeyPicked(CTirevaleUSBDevice& device, int key) {
+    if (CDevicePageUI* page = PageOf(device)) MarkPickedKey(device, *page, key);
+}
+
+void CMainWnd::Routing::DefaultsRestored(CTirevaleUSBDevice& device) {
+    if (CDevicePageUI* page = PageOf(device)) ShowKeyPageAfresh(device, *page);
+}
+
+bool CMainWnd::Routing::SettleKeyChanges(CTirevaleUSBDevice& device) {
+    CDevicePageUI* page = PageOf(device);
+    // Changes for a device that is not there cannot be written; they wait for it.
+    if (!page || !HasKeyChanges(*page) || !device.Channel().IsOpen()) return true;
+    // The question needs a window to stand on, also when the tray's exit was chosen.
+    if (!window_.isVisible() || window_.isMinimized()) window_.ShowAndRaise();
+    return talonyx::SettleKeyChanges(*this, device, *page);
+}
+
+bool CMainWnd::Routing::SettleCurrentKeyChanges() {
+    CTirevaleUSBDevice* device = CurrentDevice();
+    return !device || SettleKeyChanges(*device);
+}
+
+bool CMainWnd::SettleKeyChanges(bool allDevices) {
+    if (!routingHost_) return true;
+    if (CTirevaleUSBDevice* current = CurrentDevice(); current && !routingHost_->SettleKeyChanges(*current))
+        return false;
+    if (!allDevices || !connections_) return true;
+    bool settled = true;
+    connections_->ForEachDevice([&](CTirevaleUSBDevice& device) {
+        if (settled && &device != CurrentDevice()) settled = routingHost_->SettleKeyChanges(device);
+    });
+    return settled;
 }
 
 void CMainWnd::Routing::WindowAction(RouteAction action, int index, const TNotifyUI&) {
@@ -86,6 +133,19 @@ void CMainWnd::ForEachDevicePage(const std::function<void(const QString& model)>
     if (CDeviceOptionUI* entry = deviceList_->Entry(selected)) entry->Select(true);
 }
 
+// The entry is selected already; key changes left on the device shown before are settled now, and a
+// user who stays gets that device's entry selected again.
+void CMainWnd::OnDeviceEntrySelected() {
+    const int selected = deviceList_->SelectedIndex();
+    CDeviceOptionUI* left = shownEntry_ != selected ? deviceList_->Entry(shownEntry_) : nullptr;
+    if (left && left->Device() && left->IsVisibleFlag() && !routingHost_->SettleKeyChanges(*left->Device())) {
+        left->Select(true);
+        return;
+    }
+    shownEntry_ = selected;
+    deviceList_->OnDeviceSelected();
+}
+
 void CMainWnd::DoWindowAction(RouteAction action, int index) {
     switch (action) {
     case RouteAction::CloseToTray:
@@ -115,13 +175,13 @@ void CMainWnd::DoWindowAction(RouteAction action, int index) {
         children_.Open(ChildWindow::AudioStyle, this, true);
         break;
     case RouteAction::SelectPreviousDevice:
-        if (deviceList_) deviceList_->SelectPrevious();
+        if (deviceList_ && SettleKeyChanges(false)) deviceList_->SelectPrevious();
         break;
     case RouteAction::SelectNextDevice:
-        if (deviceList_) deviceList_->SelectNext();
+        if (deviceList_ && SettleKeyChanges(false)) deviceList_->SelectNext();
         break;
     case RouteAction::DeviceSelected:
-        if (deviceList_) deviceList_->OnDeviceSelected();
+        if (deviceList_) OnDeviceEntrySelected();
         break;
     case RouteAction::InstallInputHook:
     case RouteAction::RemoveInputHook:

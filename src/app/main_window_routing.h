@@ -22,10 +22,15 @@ public:
     QString SelectedProfileName(CTirevaleUSBDevice& device) override;
     void ShowProfileFunctionTab(CTirevaleUSBDevice& device, int type) override;
     bool SendAudioCaptureCommand(int command, int value) override;
+    void KeyPicked(CTirevaleUSBDevice& device, int key) override;
+    void DefaultsRestored(CTirevaleUSBDevice& device) override;
+    bool SettleCurrentKeyChanges() override;
 
-private:
+    // Asks about key changes of `device` that were not written yet; false when the user stays.
+    bool SettleKeyChanges(CTirevaleUSBDevice& device);
     CDevicePageUI* PageOf(const CTirevaleUSBDevice& device) const;
 
+private:
     CMainWnd& window_;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QKeyEvent>
+#include <QStyle>
 
 #include "app/app_log.h"
 #include "app/title_bar_drag.h"
@@ -16,6 +17,11 @@ constexpr char kTitle[] = "MessageTitle";
 constexpr char kText[] = "MessageText";
 constexpr char kConfirm[] = "confirm_btn";
 constexpr char kCancel[] = "cancel_btn";
+constexpr char kDiscard[] = "discard_btn";
+
+// The texts of the three buttons of the question about unwritten changes.
+constexpr char kWriteText[] = "key_pending_write_text";
+constexpr char kStayText[] = "key_pending_stay_text";
 constexpr char kCloseButton[] = "closebtn";
 constexpr char kTitleBar[] = "title_bar";
 
@@ -47,8 +53,20 @@ void CMsgWnd::SetMessage(const QString& text, bool resourceText) {
 }
 
 void CMsgWnd::SetButtons(int buttons) {
-    if (QWidget* confirm = FindControl(QString::fromLatin1(kConfirm))) confirm->setVisible(true);
-    if (QWidget* cancel = FindControl(QString::fromLatin1(kCancel))) cancel->setVisible(buttons == 1);
+    if (QWidget* confirm = FindControl(QString::fromLatin1(kConfirm))) {
+        confirm->setVisible(true);
+        // Red only where confirming gives something up; a plain notice's OK is no warning.
+        confirm->setProperty("danger", buttons == kOkCancel);
+        if (buttons == kWriteDiscardCancel) SetTextId(confirm, QString::fromLatin1(kWriteText));
+        confirm->style()->unpolish(confirm);
+        confirm->style()->polish(confirm);
+    }
+    if (QWidget* discard = FindControl(QString::fromLatin1(kDiscard)))
+        discard->setVisible(buttons == kWriteDiscardCancel);
+    if (QWidget* cancel = FindControl(QString::fromLatin1(kCancel))) {
+        cancel->setVisible(buttons != kOk);
+        if (buttons == kWriteDiscardCancel) SetTextId(cancel, QString::fromLatin1(kStayText));
+    }
 }
 
 void CMsgWnd::UseDpi(int dpi) {
@@ -64,6 +82,8 @@ void CMsgWnd::Notify(TNotifyUI& msg) {
     if (!msg.Is(notify::kClick)) return;
     if (msg.sender == QLatin1String(kConfirm))
         Close(1);
+    else if (msg.sender == QLatin1String(kDiscard))
+        Close(2);
     else if (msg.sender == QLatin1String(kCancel) || msg.sender == QLatin1String(kCloseButton))
         Close(0);
 }
@@ -95,7 +115,8 @@ int ShowMessage(QWidget* parent, const QString& title, const QString& text, int 
     window->SetButtons(buttons);
     window->CenterWindow();
     // The window deletes itself once closed; only the code is left.
-    return window->ShowModal() == 1 ? 1 : 0;
+    const int answer = window->ShowModal();
+    return answer == 1 || (answer == 2 && buttons == CMsgWnd::kWriteDiscardCancel) ? answer : 0;
 }
 
 } // namespace talonyx

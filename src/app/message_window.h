@@ -14,6 +14,11 @@ public:
     static constexpr char kLayout[] = "message.ui";
     static constexpr char kWindowName[] = "msgwnd";
 
+    // The button sets of SetButtons.
+    static constexpr int kOk = 0;
+    static constexpr int kOkCancel = 1;
+    static constexpr int kWriteDiscardCancel = 2; // unwritten changes: 1 write, 2 discard, 0 stay
+
     explicit CMsgWnd(QWidget* parent = nullptr);
 
     // An empty text keeps the layout's.
@@ -33,7 +38,8 @@ protected:
 
 // Shows `text` (a language text id when `resourceText` is set, else shown as it is) with OK only
 // (buttons 0) or OK and Cancel (buttons 1), modally, and returns 1 when the user confirmed, 0
-// otherwise. An empty title keeps the layout's title.
+// otherwise. Buttons 2 ask about changes not written yet: 1 write them, 2 discard them, 0 stay. An
+// empty title keeps the layout's title.
 int ShowMessage(QWidget* parent, const QString& title, const QString& text, int dpi, bool resourceText,
                 int buttons);
 

@@ -398,6 +398,7 @@ void PageEventRouter::KeyButton(int key) {
         // none: the edit is left here, while the key it belongs to is still the selected one.
         if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
         device->SelectKey(key);
+        host_.KeyPicked(*device, key);
         return;
     }
     case 1:
@@ -419,6 +420,7 @@ void PageEventRouter::RestoreDefaults() {
     device->RestoreDefaults();
     device->WriteCurrentKeyTable(0);
     device->WriteSettings(0, 0, 1, screen.width(), screen.height());
+    host_.DefaultsRestored(*device);
 }
 
 void PageEventRouter::ClearBackgroundColour() {

@@ -133,6 +133,12 @@ public:
     virtual void ShowProfileFunctionTab(CTirevaleUSBDevice& device, int type) = 0;
     // Sends the audio capture program a command, when the program is known; false otherwise.
     virtual bool SendAudioCaptureCommand(int command, int value) = 0;
+    // The user picked key `key` of the device's picture for the key editor.
+    virtual void KeyPicked(CTirevaleUSBDevice& /*device*/, int /*key*/) {}
+    // The device's settings were replaced by its defaults.
+    virtual void DefaultsRestored(CTirevaleUSBDevice& /*device*/) {}
+    // Asks about key changes of the device shown that were not written yet; false when the user stays.
+    virtual bool SettleCurrentKeyChanges() { return true; }
 };
 
 // The text of a language text id, as the hidden label "str_test" shows it; the id itself when there

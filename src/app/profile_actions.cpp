@@ -5,6 +5,7 @@
 #include "app/app_log.h"
 #include "app/device_page.h"
 #include "app/device_profile_ui.h"
+#include "app/key_page_actions.h"
 #include "app/page_event_routing.h"
 #include "app/profile_file_dialogs.h"
 #include "devices/usb_device.h"
@@ -28,9 +29,9 @@ void ShowText(RoutingHost& host, const char* id) {
     host.ShowMessage(QString::fromLatin1(id), true, 0);
 }
 
+// An empty name gets the same message as a name of spaces.
 void Rename(Context& c) {
     const QString name = c.profiles.GetNameEditText();
-    if (name.isEmpty()) return;
     const std::string_view message = RenameMessageId(c.profiles.RenameProfile(name.toStdString()));
     if (!message.empty())
         c.host.ShowMessage(QString::fromLatin1(message.data(), static_cast<qsizetype>(message.size())), true,
@@ -79,10 +80,39 @@ void Reset(Context& c) {
     if (image > 0) {
         // The keys would play macros the device does not hold: its key table stays as it is.
         c.host.ShowMessage(FormatTextId(c.host, QStringLiteral("message_text_16"), image), false, 0);
+        if (page) ShowKeyPageAfresh(*device, *page);
         return;
     }
     if (image == -1) ShowText(c.host, "message_text_7");
     device->WriteCurrentKeyTable(0);
+    if (page) ShowKeyPageAfresh(*device, *page);
+}
+
+// "New" switches to the new profile, as the user expects; key changes of the profile shown are
+// settled first, so the stored selection and the page never disagree.
+void New(Context& c) {
+    if (!c.host.SettleCurrentKeyChanges()) return;
+    if (c.profiles.NewProfile() != ProfileResult::Done) return;
+    c.profiles.SelectProfile(c.profiles.GetProfileCount() - 1, true);
+}
+
+// Asks first, naming the profile; there is no undo.
+void Delete(Context& c) {
+    if (c.profiles.GetProfileCount() <= 1) return;
+    const int32_t selection = c.profiles.GetComboSelection();
+    if (selection < 0) return;
+    const QString name =
+        QString::fromStdString(c.profiles.List().Entries()[static_cast<size_t>(selection)].name);
+    QPointer<CDevicePageUI> page(&c.page);
+    QPointer<CDeviceProfileUI> profiles(&c.profiles);
+    CTirevaleUSBDevice* const device = &c.device;
+    const QString question = TextOfId(c.host, QStringLiteral("profile_delete_question_text")).arg(name);
+    if (c.host.ShowMessage(question, false, 1) != 1) return;
+    // The question runs a local event loop: the device may have gone, or another may be shown now.
+    if (c.host.CurrentDevice() != device || !page || !profiles || page->ProfileControl() != profiles) return;
+    // Key changes of a profile that is gone have nothing left to belong to.
+    DiscardKeyChanges(*device, *page);
+    profiles->DeleteProfile();
 }
 
 void ToggleMenu(Context& c) {
@@ -95,8 +125,8 @@ struct ProfileButton {
 };
 
 const ProfileButton kButtons[] = {
-    {"device_add_btn", [](Context& c) { c.profiles.NewProfile(); }},
-    {"device_sub_btn", [](Context& c) { c.profiles.DeleteProfile(); }},
+    {"device_add_btn", New},
+    {"device_sub_btn", Delete},
     {"device_copy_btn", [](Context& c) { c.profiles.CopyProfile(); }},
     {"device_profile_edit_save_btn", Rename},
     {"device_import_btn", Import},

@@ -20,6 +20,7 @@
 #include "platform/single_instance.h"
 #include "ui/fonts.h"
 #include "ui/page_controls.h"
+#include "ui/program_palette.h"
 #include "ui/resources.h"
 
 namespace talonyx {
@@ -41,6 +42,7 @@ QString ToQString(const std::filesystem::path& path) {
 }
 
 void ApplyStyleSheet(QApplication& app) {
+    ApplyProgramPalette(app);
     QFile sheet(ResolveResource(QStringLiteral("style.qss")));
     if (!sheet.open(QIODevice::ReadOnly)) {
         qCWarning(lcApp) << "no style sheet" << sheet.fileName() << "- the program shows the plain Qt look";

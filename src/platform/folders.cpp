@@ -1,7 +1,12 @@
 #include "platform/folders.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <system_error>
+
+#include <QString>
+
+#include "platform/platform_log.h"
 
 #ifndef TALONYX_INSTALL_DATADIR
 #define TALONYX_INSTALL_DATADIR "/usr/local/share/talonyx"
@@ -15,6 +20,8 @@ std::filesystem::path XdgFolder(const char* variable, const char* fallbackBelowH
     const char* home = std::getenv("HOME");
     return std::filesystem::path(home && *home ? home : "/tmp") / fallbackBelowHome;
 }
+
+std::atomic<bool> emulatedFolders{false};
 
 } // namespace
 
@@ -34,8 +41,24 @@ std::filesystem::path DefaultDataFolder() {
     return ProgramFolder() / "DefaultData";
 }
 
+void UseEmulatedUserFolders(bool on) {
+    if (emulatedFolders.exchange(on) == on || !on) return;
+    qCInfo(lcPlatform).noquote() << "emulated devices: profiles and macros are kept in"
+                                 << QString::fromStdString(UserDataRoot().string())
+                                 << "and the real devices' folders are not touched";
+}
+
+bool UsingEmulatedUserFolders() {
+    return emulatedFolders.load();
+}
+
+std::filesystem::path UserDataRoot() {
+    const auto root = XdgFolder("XDG_DATA_HOME", ".local/share") / "TALONYX";
+    return emulatedFolders.load() ? root / "emulated" : root;
+}
+
 std::filesystem::path UserFolder(std::string_view modelName) {
-    const auto folder = XdgFolder("XDG_DATA_HOME", ".local/share") / "TALONYX" / std::string(modelName);
+    const auto folder = UserDataRoot() / std::string(modelName);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     return ec ? std::filesystem::path() : folder;

@@ -85,8 +85,36 @@ QSize CDeviceKeyButtonUI::sizeHint() const {
     return {side, side};
 }
 
+QRect CDeviceKeyButtonUI::CapRect() const {
+    const int margin = std::max(1, ScaledPx(this, 2));
+    return rect().adjusted(margin, margin, -margin, -margin);
+}
+
+bool CDeviceKeyButtonUI::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::HoverMove:
+    case QEvent::MouseMove:
+        if (!hoverSeen_) {
+            hoverSeen_ = true;
+            update();
+        }
+        break;
+    case QEvent::HoverLeave:
+    case QEvent::Leave:
+    case QEvent::Hide:
+        if (hoverSeen_) {
+            hoverSeen_ = false;
+            update();
+        }
+        break;
+    default:
+        break;
+    }
+    return QPushButton::event(event);
+}
+
 void CDeviceKeyButtonUI::PaintCap(QPainter& painter, const QRectF& cap, qreal radius) const {
-    const bool hovered = underMouse() && isEnabled();
+    const bool hovered = hoverSeen_ && underMouse() && isEnabled();
     const bool pressed = isDown();
 
     // The cap's sides, then its top face: a key seen from above, a little narrower at the bottom.
@@ -152,8 +180,7 @@ void CDeviceKeyButtonUI::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled()) painter.setOpacity(0.45);
 
-    const qreal margin = std::max(1, ScaledPx(this, 2));
-    const QRectF cap = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
+    const QRectF cap = QRectF(CapRect());
     if (cap.isEmpty()) return;
     const qreal radius = std::min<qreal>(ScaledPx(this, 5), std::min(cap.width(), cap.height()) / 4);
 

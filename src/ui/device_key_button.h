@@ -47,8 +47,11 @@ public:
     void SetGmNameTextColor(const QString& colour) { gmNameTextColor_ = colour; }
 
     QSize sizeHint() const override;
+    // The key cap as drawn, in the button's coordinates: the margin round it belongs to no key.
+    QRect CapRect() const;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
@@ -62,6 +65,8 @@ private:
     bool selected_ = false;
     bool keySetShown_ = true;
     bool highlighted_ = false;
+    // The pointer moved over the key: a window that appears under a resting pointer shows no hover.
+    bool hoverSeen_ = false;
     QString lightImage_;
     QString keySetImage_;
     QString gmNameTextColor_;

@@ -59,10 +59,25 @@ void CSelectPanelUI::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (!dragging_ && at == start_) return;
     dragging_ = true;
-    // Both corners belong to the band, so even a straight horizontal drag has an area.
-    band_ = QRect(QPoint(std::min(start_.x(), at.x()), std::min(start_.y(), at.y())),
-                  QPoint(std::max(start_.x(), at.x()), std::max(start_.y(), at.y())));
+    band_ = BandTo(at);
     ShowBand();
+    // The keys show their selection while the band moves, so the user sees what the drag will select.
+    MarkKeysInBand();
+}
+
+// Both corners belong to the band, so even a straight horizontal drag has an area.
+QRect CSelectPanelUI::BandTo(QPoint at) const {
+    return {QPoint(std::min(start_.x(), at.x()), std::min(start_.y(), at.y())),
+            QPoint(std::max(start_.x(), at.x()), std::max(start_.y(), at.y()))};
+}
+
+void CSelectPanelUI::MarkKeysInBand() {
+    for (CDeviceKeyButtonUI* key : findChildren<CDeviceKeyButtonUI*>()) {
+        const QRect cap = key->CapRect().translated(key->mapTo(this, QPoint(0, 0)));
+        // A hidden key belongs to another model of the device; selecting it would colour an LED
+        // the user cannot see.
+        key->SetKeySelected(key->isVisibleTo(this) && cap.intersects(band_));
+    }
 }
 
 void CSelectPanelUI::mouseReleaseEvent(QMouseEvent* event) {
@@ -71,12 +86,9 @@ void CSelectPanelUI::mouseReleaseEvent(QMouseEvent* event) {
     if (bandOverlay_) bandOverlay_->hide();
     if (!dragging_) return;
     dragging_ = false;
-    for (CDeviceKeyButtonUI* key : findChildren<CDeviceKeyButtonUI*>()) {
-        const QRect keyRect(key->mapTo(this, QPoint(0, 0)), key->size());
-        // A hidden key belongs to another model of the device; selecting it would colour an LED
-        // the user cannot see.
-        key->SetKeySelected(key->isVisibleTo(this) && keyRect.intersects(band_));
-    }
+    // The band reaches the point where the button was let go, though no move came from there.
+    band_ = BandTo(event->position().toPoint());
+    MarkKeysInBand();
     band_ = QRect();
     SendNotify(this, QString::fromLatin1(notify::kClickSelectEnd));
 }

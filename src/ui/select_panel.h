@@ -7,8 +7,8 @@
 namespace talonyx {
 
 // The container of a device picture's keys. Dragging over it with the left button selects every
-// key the band touches (partly covered ones too) and deselects the others; the end of a drag
-// sends "click_select_end". A click without a drag changes no selection.
+// key whose cap the band touches (partly covered ones too) and deselects the others, live while the
+// band moves; the end of a drag sends "click_select_end". A click without a drag changes no selection.
 class CSelectPanelUI : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +26,8 @@ protected:
 
 private:
     void ShowBand();
+    QRect BandTo(QPoint at) const;
+    void MarkKeysInBand();
 
     QPoint start_;
     QRect band_;

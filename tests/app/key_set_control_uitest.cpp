@@ -78,7 +78,7 @@ TEST_F(KeyEditor, CodesGoThroughTheControlsAndBack) {
     struct Case {
         FunctionCode in;
         FunctionCode out; // what the untouched controls encode
-        int tab;          // -1: the editor is hidden
+        int tab;          // -1: the editor only says why the key keeps its function
     };
     const Case cases[] = {
         {{0x10, 0x04, 0}, {0x10, 0x04, 0}, 1},         // middle button
@@ -106,7 +106,10 @@ TEST_F(KeyEditor, CodesGoThroughTheControlsAndBack) {
         SCOPED_TRACE(testing::Message()
                      << std::hex << int(c.in[0]) << " " << int(c.in[1]) << " " << int(c.in[2]));
         editor.ShowRecord(Record(c.in), macros);
-        EXPECT_EQ(EditorShown(), c.tab >= 0);
+        EXPECT_TRUE(EditorShown());
+        EXPECT_EQ(!Find("keyset_fixed_reason_label")->isHidden(), c.tab < 0);
+        EXPECT_EQ(Find("function_switch_tablayout")->isHidden(), c.tab < 0);
+        EXPECT_EQ(Find("key_butt_keydefalut")->isEnabled(), c.tab >= 0);
         if (c.tab >= 0) {
             EXPECT_EQ(Tab(), c.tab);
             EXPECT_EQ(Category(), c.tab);
@@ -207,7 +210,9 @@ TEST_F(KeyEditor, KeysPressedInTheKeyEditAreCapturedNotTyped) {
     editor.setAttribute(Qt::WA_DontShowOnScreen);
     editor.show();
     auto* edit = Find<QLineEdit>("keyset_keyboard_text_edit");
+    QApplication::setActiveWindow(&editor);
     edit->setFocus();
+    ASSERT_TRUE(edit->hasFocus());
     const auto press = [edit](int linuxKey, Qt::Key key, const QString& text) {
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, static_cast<quint32>(linuxKey + 8), 0, 0,
                         text);
@@ -236,6 +241,45 @@ TEST_F(KeyEditor, KeysPressedInTheKeyEditAreCapturedNotTyped) {
     EXPECT_TRUE(shortcut.isAccepted());
 }
 
+// Capture lasts only while the key edit has the focus: Escape ends it, Tab moves on, and a click
+// anywhere else ends it too, though most of the window takes no focus.
+TEST_F(KeyEditor, CaptureLastsOnlyWhileTheKeyEditHasTheFocus) {
+    editor.SetUp(kKindKeyboard, macros);
+    editor.ShowRecord(Record(kKeyB), macros);
+    editor.setAttribute(Qt::WA_DontShowOnScreen);
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    auto* edit = Find<QLineEdit>("keyset_keyboard_text_edit");
+    const auto focusEdit = [edit] {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        return edit->hasFocus();
+    };
+    const auto pressSpace = [edit] {
+        QKeyEvent event(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, KEY_SPACE + 8, 0, 0,
+                        QStringLiteral(" "));
+        QApplication::sendEvent(edit, &event);
+    };
+
+    ASSERT_TRUE(focusEdit());
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_FALSE(edit->hasFocus()) << "Escape ends the capture";
+    EXPECT_EQ(editor.Encode().code, kKeyB) << "and changes nothing";
+
+    ASSERT_TRUE(focusEdit());
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), edit) << "Tab moves on";
+
+    ASSERT_TRUE(focusEdit());
+    QTest::mouseClick(Find("function_switch_tablayout"), Qt::LeftButton);
+    EXPECT_FALSE(edit->hasFocus()) << "a click beside the edit ends the capture";
+    pressSpace();
+    EXPECT_EQ(editor.Encode().code, kKeyB);
+
+    ASSERT_TRUE(focusEdit());
+    pressSpace();
+    EXPECT_EQ(editor.Encode().code, KeyCode(0x2C)) << "Space is a key like any other while capturing";
+}
+
 TEST_F(KeyEditor, DefaultAndStoredAreShownOnRequestAndPendingEnablesTheButtons) {
     editor.SetUp(kKindKeyboard, macros);
     editor.ShowRecord(Record({0x30, 0xCD, 0x00}, kKeyA), macros);
@@ -247,7 +291,9 @@ TEST_F(KeyEditor, DefaultAndStoredAreShownOnRequestAndPendingEnablesTheButtons) 
     EXPECT_EQ(editor.Record().code, (FunctionCode{0x30, 0xCD, 0x00})) << "showing changes no record";
 
     for (const bool pending : {true, false}) {
-        editor.SetPending(pending);
+        editor.Unwritten().clear();
+        if (pending) editor.Unwritten().emplace(7, Record(kKeyA));
+        editor.UpdatePending();
         for (const char* name : {"key_butt_keysave", "key_butt_keycancel", "key_butt_prosave"})
             EXPECT_EQ(Find(name)->isEnabled(), pending) << name;
         EXPECT_TRUE(Find("key_butt_keydefalut")->isEnabled());
@@ -304,7 +350,9 @@ TEST_F(KeyboardPicture, WritesPicturesOfTheEditor) {
         {"key", KeyCode(0x06, 0x01)}, {"wheel", {0x12, 0x21, 0xFF}}, {"macro", {0x71, 0x01, 0x03}}};
     for (const auto& [name, code] : shots) {
         editor.ShowRecord(Record(code), macros);
-        editor.SetPending(code[0] == 0x12);
+        editor.Unwritten().clear();
+        if (code[0] == 0x12) editor.Unwritten().emplace(7, Record(code));
+        editor.UpdatePending();
         EXPECT_TRUE(page->grab().save(folder + QStringLiteral("/key_editor_") + QLatin1String(name) +
                                       QStringLiteral(".png")));
     }

@@ -24,53 +24,13 @@
 #include "connection_test_support.h"
 #include "devices/keyboard_device.h"
 #include "macros/macro_files.h"
+#include "message_answerer.h"
 #include "profiles/json_file.h"
 #include "profiles/keyboard_profile_data.h"
 #include "ui/language.h"
 
 namespace talonyx::test {
 namespace {
-
-// Answers the message windows as they come up, writing down what each said.
-class MessageAnswerer {
-public:
-    struct Shown {
-        QString id;   // the text id, when the message was given as one
-        QString text; // what the user read
-    };
-    std::vector<Shown> shown;
-    bool confirm = true;
-    // Runs when a message comes up; the answer waits until `ready` says so.
-    std::function<void()> onShown;
-    std::function<bool()> ready;
-
-    MessageAnswerer() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
-        timer_.start(20);
-    }
-
-private:
-    void Poll() {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* window = dynamic_cast<CMsgWnd*>(top);
-            if (!window || !window->isVisible()) continue;
-            if (window != current_) {
-                current_ = window;
-                auto* label = window->FindControl<QLabel>(QStringLiteral("MessageText"));
-                shown.push_back({label ? label->property("textid").toString() : QString(),
-                                 label ? label->text() : QString()});
-                if (onShown) onShown();
-            }
-            if (ready && !ready()) return;
-            if (auto* button = window->FindControl<QAbstractButton>(confirm ? QStringLiteral("confirm_btn")
-                                                                            : QStringLiteral("cancel_btn")))
-                button->click();
-            current_ = nullptr;
-        }
-    }
-    QTimer timer_;
-    QWidget* current_ = nullptr;
-};
 
 // Replaces the file dialogs for the test's lifetime.
 class ScriptedDialogs {
@@ -219,16 +179,21 @@ TEST_F(ProfileOperations, ButtonsLeaveTheListAndTheDocumentsAsTheUserAsked) {
     EXPECT_EQ(ListNames(), (std::vector<std::string>{"profile1", "profile2"}));
     EXPECT_EQ(List()["profileselect"].asInt(), 1) << "a new profile is the one of the next start";
     EXPECT_EQ(ReadJsonFile(Document(1))["profilename"].asString(), "profile2");
-    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(combo->currentIndex(), 1) << "and the one the page shows";
+    const std::string added = List()["profilelist"][1]["profileUUID"].asString();
+    ASSERT_TRUE(WaitUntil([&] { return keyboard->ProfileName() == added; }, 3000));
+    Pick(0);
 
     EditProfile(0, [](CKeyboardProfiledata& d) { d.SetLightInfo({.effect = 3, .brightness = 2}); });
     Click("device_copy_btn");
     EXPECT_EQ(ListNames().back(), "profile1 copy");
     EXPECT_EQ(WithoutIdentity(ReadJsonFile(Document(2))), WithoutIdentity(ReadJsonFile(Document(0))));
 
-    // Rename: the edit box's text becomes the selected profile's name; names in use are refused.
+    // Rename: the edit box's text becomes the selected profile's name (Enter does as the button does);
+    // names in use are refused, and an empty name is told like a name of spaces.
     TypeName(QStringLiteral("Game"));
-    Click("device_profile_edit_save_btn");
+    QTest::keyClick(FindSubControl<QLineEdit>(page, QStringLiteral("device_profile_name_edit")),
+                    Qt::Key_Return);
     EXPECT_EQ(ListNames()[0], "Game");
     EXPECT_EQ(combo->itemText(0), QStringLiteral("Game"));
     EXPECT_EQ(ReadJsonFile(Document(0))["profilename"].asString(), "Game");
@@ -236,9 +201,12 @@ TEST_F(ProfileOperations, ButtonsLeaveTheListAndTheDocumentsAsTheUserAsked) {
     Click("device_profile_edit_save_btn");
     TypeName(QStringLiteral("   "));
     Click("device_profile_edit_save_btn");
-    ASSERT_EQ(messages.shown.size(), 2u);
+    TypeName(QString());
+    Click("device_profile_edit_save_btn");
+    ASSERT_EQ(messages.shown.size(), 3u);
     EXPECT_EQ(messages.shown[0].id, QStringLiteral("message_text_5"));
     EXPECT_EQ(messages.shown[1].id, QStringLiteral("message_text_25"));
+    EXPECT_EQ(messages.shown[2].id, QStringLiteral("message_text_25"));
     EXPECT_EQ(ListNames()[0], "Game");
     messages.shown.clear();
 
@@ -285,6 +253,16 @@ TEST_F(ProfileOperations, DeleteSwitchesToTheNeighbourOnce) {
     Pick(2);
     const std::filesystem::path removed = Document(2);
 
+    // A question naming the profile comes first; "cancel" keeps it.
+    messages.confirm = false;
+    Click("device_sub_btn");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("\"profile3\"")))
+        << messages.shown[0].text.toStdString();
+    EXPECT_TRUE(std::filesystem::exists(removed));
+    EXPECT_EQ(ListNames().size(), 3u);
+    messages.confirm = true;
+
     AppLogCapture log;
     const size_t start = Transfers();
     Click("device_sub_btn");
@@ -302,6 +280,15 @@ TEST_F(ProfileOperations, DeleteSwitchesToTheNeighbourOnce) {
     for (size_t at = lines.find(routed); at != std::string::npos; at = lines.find(routed, at + 1))
         ++picks;
     EXPECT_EQ(picks, 1u) << lines;
+
+    // The last profile cannot be deleted, and the button says so.
+    Click("device_sub_btn");
+    auto* remove = FindSubControl<QAbstractButton>(page, QStringLiteral("device_sub_btn"));
+    EXPECT_EQ(ListNames().size(), 1u);
+    EXPECT_FALSE(remove->isEnabled());
+    EXPECT_EQ(remove->toolTip(), QStringLiteral("The only profile cannot be deleted"));
+    Click("device_add_btn");
+    EXPECT_TRUE(remove->isEnabled());
 }
 
 TEST_F(ProfileOperations, ASwitchRunsOnce400msAfterTheLastPickAndSendsTheProfile) {

@@ -4,11 +4,13 @@
 #include <optional>
 #include <sys/prctl.h>
 #include <thread>
+#include <vector>
 
 #include <QDBusInterface>
 #include <QDBusReply>
 #include <QProcess>
 #include <QRect>
+#include <QSize>
 
 #include "platform/dbus_names.h"
 #include "platform/dbus_test_support.h"
@@ -34,9 +36,9 @@ void Stop(QProcess& process) {
 // An X server of our own; its display number comes back on stdout once it accepts clients.
 class XServer {
 public:
-    XServer() {
+    explicit XServer(const QString& screen = QStringLiteral("1280x1024x24")) {
         DieWithParent(server_);
-        server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
         if (!server_.waitForStarted(5000)) return;
         while (!server_.canReadLine() && server_.waitForReadyRead(10000)) {
         }
@@ -54,8 +56,9 @@ private:
 // What the programs started by a test see: the X server, the private bus and folders of their own.
 class Session {
 public:
-    Session(const XServer& x, const PrivateBus& bus) {
+    Session(const XServer& x, const PrivateBus& bus, const QString& scale = {}) {
         env_ = QProcessEnvironment::systemEnvironment();
+        if (!scale.isEmpty()) env_.insert("QT_SCALE_FACTOR", scale);
         env_.remove("WAYLAND_DISPLAY");
         env_.insert("DISPLAY", x.display());
         env_.insert("QT_QPA_PLATFORM", "xcb");
@@ -81,6 +84,8 @@ public:
         if (!tool.waitForFinished(10000)) Stop(tool);
         return QString::fromUtf8(tool.readAllStandardOutput());
     }
+
+    std::filesystem::path Folder(const char* name) const { return dir_ / name; }
 
 private:
     TempDir dir_;
@@ -201,6 +206,12 @@ TEST_F(ShellSystemTest, WithoutATrayCloseMinimisesAndTheWindowStaysOnScreen) {
 
 TEST_F(ShellSystemTest, AnotherProgramTakesTheLightingOverDBus) {
     StartProgram();
+    // Trying the emulated devices keeps away from the real devices' profiles, and the log says where.
+    const auto data = session_.Folder("XDG_DATA_HOME") / "TALONYX";
+    EXPECT_TRUE(std::filesystem::exists(data / "emulated" / "keyboard" / "ProfileList.ini"));
+    EXPECT_FALSE(std::filesystem::exists(data / "keyboard"));
+    EXPECT_EQ(ProgramLog().count("emulated devices: profiles and macros are kept in"), 1)
+        << log_.toStdString();
     BusClient client(bus_.address());
     QDBusInterface talonyx(kDBusServiceName, kDBusObjectPath, kDBusInterface, client.bus());
     ASSERT_TRUE(talonyx.isValid()) << talonyx.lastError().message().toStdString();
@@ -212,6 +223,43 @@ TEST_F(ShellSystemTest, AnotherProgramTakesTheLightingOverDBus) {
     talonyx.call("RequestLightingControl", true);
     EXPECT_TRUE(talonyx.property("LightingControl").toBool());
     EndProgram();
+}
+
+// A small screen, and a usual one at 150 % scaling: the window opens whole on it, title bar and close
+// button included, and is mapped once at its final size and place.
+TEST(ShellScreens, TheWindowOpensWholeOnSmallAndScaledScreens) {
+    struct Case {
+        const char* screen;
+        const char* scale;
+        QSize pixels; // the screen's size in pixels, which X reports windows in
+    };
+    const Case cases[] = {{"1024x600x24", "", {1024, 600}}, {"1280x900x24", "1.5", {1280, 900}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        XServer x(QString::fromLatin1(c.screen));
+        if (x.display().isEmpty()) GTEST_SKIP() << "Xvfb did not start";
+        PrivateBus bus;
+        Session session(x, bus, QString::fromLatin1(c.scale));
+        QProcess program;
+        session.Start(program, TALONYX_BINARY, {"--emulate", "all"});
+        ASSERT_TRUE(program.waitForStarted(5000));
+        // Every geometry X shows while the window is mapped, from its first map on.
+        std::vector<QRect> seen;
+        const auto deadline = std::chrono::steady_clock::now() + 15s;
+        while (std::chrono::steady_clock::now() < deadline && (seen.empty() || seen.size() < 8)) {
+            if (const auto window = MainWindowOnScreen(session)) seen.push_back(*window);
+            std::this_thread::sleep_for(seen.empty() ? 20ms : 100ms);
+        }
+        Stop(program);
+        ASSERT_FALSE(seen.empty()) << "the window never came up";
+        const QRect screen(QPoint(0, 0), c.pixels);
+        for (const QRect& window : seen) {
+            EXPECT_EQ(window, seen.front()) << "the window moved or changed size after it was mapped";
+            EXPECT_TRUE(screen.contains(window))
+                << window.x() << "," << window.y() << " " << window.width() << "x" << window.height();
+        }
+        EXPECT_GE(seen.front().width(), c.pixels.width() * 7 / 10) << "a sensible size, not a sliver";
+    }
 }
 
 } // namespace

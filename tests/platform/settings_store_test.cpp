@@ -42,5 +42,17 @@ TEST(Folders, UserFolderFollowsXdgDataHomeAndIsCreated) {
     EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
+TEST(Folders, EmulatedDevicesKeepTheirFilesApart) {
+    test::TempDir dir;
+    setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+    UseEmulatedUserFolders(true);
+    const auto folder = UserFolder("keyboard");
+    UseEmulatedUserFolders(false);
+    const auto real = UserFolder("keyboard");
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(folder, dir.path() / "TALONYX" / "emulated" / "keyboard");
+    EXPECT_EQ(real, dir.path() / "TALONYX" / "keyboard");
+}
+
 } // namespace
 } // namespace talonyx

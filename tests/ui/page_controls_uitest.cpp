@@ -1,3 +1,6 @@
+#include <QApplication>
+#include <QEnterEvent>
+#include <QHoverEvent>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
@@ -116,6 +119,25 @@ TEST_F(PageControlsTest, KeyShowsItsLightInColourAndLevel) {
     EXPECT_EQ(key->LightColor(), 0x00FF00u); // the values stay for the next time it is lit
 }
 
+// A window that comes up under a resting pointer gets an "enter" at once; the key shows its hover
+// look only once the pointer moves over it.
+TEST_F(PageControlsTest, KeyShowsHoverOnlyAfterThePointerMovedOverIt) {
+    auto* key = Control<CDeviceKeyButtonUI>("key_1");
+    const QImage plain = key->grab().toImage();
+    key->setAttribute(Qt::WA_UnderMouse);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(key->mapToGlobal(QPoint(5, 5))));
+    QApplication::sendEvent(key, &enter);
+    EXPECT_EQ(key->grab().toImage(), plain) << "no hover before the pointer moved";
+    QHoverEvent move(QEvent::HoverMove, QPointF(6, 6), QPointF(key->mapToGlobal(QPoint(6, 6))),
+                     QPointF(5, 5));
+    QApplication::sendEvent(key, &move);
+    EXPECT_NE(key->grab().toImage(), plain) << "hovered once it moved";
+    key->setAttribute(Qt::WA_UnderMouse, false);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(key, &leave);
+    EXPECT_EQ(key->grab().toImage(), plain);
+}
+
 TEST_F(PageControlsTest, KeyDoubleClickSendsOneDbclick) {
     QTest::mouseDClick(Control<QWidget>("key_1"), Qt::LeftButton);
     ASSERT_EQ(window.Of("dbclick").size(), 1u);
@@ -146,13 +168,17 @@ TEST_F(PageControlsTest, DragSelectsExactlyTheKeysTheBandTouches) {
     Mouse(panel, QEvent::MouseButtonPress, {5, 60});
     Mouse(panel, QEvent::MouseMove, {60, 45});
     EXPECT_EQ(panel->SelectionRect(), QRect(QPoint(5, 45), QPoint(60, 60)));
+    // The keys show the selection while the band moves; the margin round a key cap is no part of it.
     Mouse(panel, QEvent::MouseMove, {111, 30});
-    Mouse(panel, QEvent::MouseButtonRelease, {111, 30}, Qt::NoButton);
+    EXPECT_TRUE(Selection(window).k2);
+    EXPECT_FALSE(Selection(window).k3);
+    EXPECT_FALSE(Selection(window).k4);
+    Mouse(panel, QEvent::MouseButtonRelease, {112, 30}, Qt::NoButton);
 
     const Keys keys = Selection(window);
     EXPECT_TRUE(keys.k1);
     EXPECT_TRUE(keys.k2);
-    EXPECT_TRUE(keys.k3); // one pixel of it is enough
+    EXPECT_TRUE(keys.k3); // one pixel of its cap is enough, also where the button was let go
     EXPECT_FALSE(keys.k4);
     EXPECT_FALSE(keys.hidden); // under the band, but not shown
     EXPECT_EQ(window.Of("click_select_end").size(), 1u);
