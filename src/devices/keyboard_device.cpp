@@ -4,7 +4,9 @@
 #include <bit>
 
 #include "devices/keyboard_key_table.h"
+#include "devices/keyboard_known_keys.h"
 #include "devices/macro_image.h"
+#include "devices/trace.h"
 
 namespace talonyx {
 namespace {
@@ -51,9 +53,20 @@ CTirevaleKeyboardDevice::~CTirevaleKeyboardDevice() {
 
 void CTirevaleKeyboardDevice::ShowFunctionTab(int type) {
     CTirevaleUSBDevice::ShowFunctionTab(type);
-    if (type != 1 && type != 2) return;
-    const auto button = KeyButton(kFunctionTabKey);
-    if (PageBinding() && button) PageBinding()->EnableButton(*button, type == 1);
+    if (type == 1 || type == 2) ShowKeyAvailability();
+}
+
+void CTirevaleKeyboardDevice::ShowKeyAvailability() {
+    DevicePageBinding* page = PageBinding();
+    if (!page) return;
+    for (size_t j = 0; j < kKeyboardPositions; ++j) {
+        const auto button = KeyButton(static_cast<int>(j));
+        if (!button) continue;
+        // Before the first table read nothing is known to be missing.
+        bool enabled = tableKeys_ == 0 || maps_.keys[j] != PositionMaps::kNone;
+        if (j == kFunctionTabKey && GetFunctionTab() == 2) enabled = false;
+        page->EnableButton(*button, enabled);
+    }
 }
 
 // --- tables ----------------------------------------------------------------------------------------
@@ -77,32 +90,31 @@ int CTirevaleKeyboardDevice::ReadTables() {
         return channel.ReadLedIndexTable(leds);
     });
     if (r != result::kSuccess) return r;
-    auto maps = BuildPositionMaps(std::span(keys).first(count * 3), std::span(leds).first(count), count);
-    if (!maps) return result::kInvalidRequest;
-    // The maps of the last read still know the keys the user remapped since; a keyboard with another
-    // key count is another layout, whose maps say nothing about this one.
-    if (count == tableKeys_)
-        CompletePositionMaps(*maps, std::span(keys).first(count * 3), std::span(leds).first(count), count,
-                             maps_);
+    const KnownKeys known = KnownKeysFor(count);
+    const auto mapping =
+        MapPositions(std::span(keys).first(count * 3), std::span(leds).first(count), count, known);
+    if (!mapping) return result::kInvalidRequest;
     keyTable_ = keys;
     ledTable_ = leds;
     tableKeys_ = count;
-    TakeMaps(*maps);
+    TakeMaps(mapping->maps);
+    KeepKnownKeys(known, mapping->known);
     return result::kSuccess;
 }
 
-// After a start the keys remapped in an earlier run are found by the functions the profile gave them,
-// which is what was last written to them. Macros are left out: the keyboard holds them by slot, not by
-// the profile's macro number.
-void CTirevaleKeyboardDevice::CompleteMapsFromProfile() {
-    if (tableKeys_ == 0 || assignments_.empty()) return;
-    std::array<std::optional<FunctionCode>, kKeyboardPositions> expected{};
-    for (size_t j = 0; j < kKeyboardPositions && j < assignments_.size(); ++j)
-        if (!PlaysMacro(assignments_[j].code)) expected[j] = assignments_[j].code;
-    PositionMaps maps = maps_;
-    CompletePositionMaps(maps, std::span(keyTable_).first(tableKeys_ * 3),
-                         std::span(ledTable_).first(tableKeys_), tableKeys_, EmptyPositionMaps(), expected);
-    TakeMaps(maps);
+KnownKeys CTirevaleKeyboardDevice::KnownKeysFor(size_t count) const {
+    if (knownKeys_.keyCount == count) return knownKeys_;
+    const auto folder = UserFolderPath();
+    return folder.empty() ? KnownKeys{} : ReadKnownKeys(folder / kKnownKeysFileName);
+}
+
+void CTirevaleKeyboardDevice::KeepKnownKeys(const KnownKeys& before, const KnownKeys& known) {
+    const bool learned = known != before;
+    knownKeys_ = known;
+    const auto folder = UserFolderPath();
+    // Without the file the next run would have to guess again; this run goes on with what it knows.
+    if (learned && !folder.empty() && !WriteKnownKeys(folder / kKnownKeysFileName, known))
+        Trace("keyboard", "the learned key positions could not be saved");
 }
 
 void CTirevaleKeyboardDevice::TakeMaps(const PositionMaps& maps) {
@@ -128,7 +140,6 @@ int CTirevaleKeyboardDevice::RefreshInformation() {
 int CTirevaleKeyboardDevice::ReadDeviceState() {
     const int tables = ReadTables();
     LoadProfile();
-    CompleteMapsFromProfile();
     const int settings = ReadSettingsBlock();
     RefreshPage();
     return tables != result::kSuccess ? tables : settings;

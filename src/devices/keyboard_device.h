@@ -30,8 +30,8 @@ struct MacroImageWriteResult {
 // 0x0401 when its settings changed, and codes above those when the user switched profile on it.
 //
 // The page shows key positions ("key_" N, also the LED buttons and the colour frame entries); the
-// keyboard numbers its keys and LEDs in its own orders. The position maps, rebuilt from the key table
-// and the LED index table at every full read, translate.
+// keyboard numbers its keys and LEDs in its own orders. The position maps, rebuilt from the key table,
+// the LED index table and the keys learned before at every full read, translate (MapPositions).
 //
 // Operations run on the UI thread. The notification hooks run on the reader threads and touch only the
 // active profile and the settings block, which are guarded.
@@ -145,8 +145,15 @@ private:
     // The names of the macro list; empty while it cannot be read.
     std::vector<std::string> MacroNames() const;
     int ReadTables();
-    void CompleteMapsFromProfile();
+    // What is known of the keys of a keyboard with `count` keys: this run's, else the user folder's.
+    KnownKeys KnownKeysFor(size_t count) const;
+    // Keeps `known` for the next read, in this run and (when it differs from `before`, what the read
+    // started from) in the user folder.
+    void KeepKnownKeys(const KnownKeys& before, const KnownKeys& known);
     void TakeMaps(const PositionMaps& maps);
+    // Key buttons of positions without a key of this keyboard are greyed out, and so is the key
+    // whose function the key tab cannot change.
+    void ShowKeyAvailability();
     int ReadSettingsBlock();
     // Re-reads the information block and checks that its key count is that of the tables read.
     int RefreshInformation();
@@ -161,6 +168,7 @@ private:
     std::array<uint8_t, kFrameBufferSize> ledTable_{};
     size_t tableKeys_ = 0; // K of the last good table read; 0 before it
     PositionMaps maps_ = EmptyPositionMaps();
+    KnownKeys knownKeys_;
     std::optional<KeyboardPowerStatus> powerStatus_;
     std::atomic<bool> profilesChanged_{false}; // 0x0402 came: reload the profiles before reading
 

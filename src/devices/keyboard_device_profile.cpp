@@ -79,6 +79,7 @@ void CTirevaleKeyboardDevice::RefreshPage() {
             keys.push_back({*button, defaults[p], assignments_[p].code});
     }
     page->ShowKeyFunctions(keys, MacroNames());
+    ShowKeyAvailability();
     page->Refresh();
 }
 
@@ -122,6 +123,8 @@ void CTirevaleKeyboardDevice::SetUpPage() {
 
 void CTirevaleKeyboardDevice::SelectKey(int row) {
     if (row < 0 || static_cast<size_t>(row) >= kKeyboardPositions) return;
+    // A position whose key this keyboard does not have (or that cannot be told) takes no assignment.
+    if (tableKeys_ > 0 && maps_.keys[static_cast<size_t>(row)] == PositionMaps::kNone) return;
     CTirevaleUSBDevice::SelectKey(row);
     if (const auto record = SelectedAssignment(); record && PageBinding())
         PageBinding()->ShowKeyAssignment(*record, MacroNames());

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "devices/function_code.h"
 
@@ -21,23 +22,39 @@ struct PositionMaps {
 // what it should be, and no table of that size is read.
 inline constexpr size_t kMaxKeyboardKeys = kKeyboardPositions;
 
-// Builds the maps from the key table (3 bytes per device key) and the LED index table (one byte per
-// device key) of a keyboard with `keyCount` keys. Position j takes the first device key whose entry
-// equals j's default code, so when two keys carry the same entry every position matching it gets the
-// first of them. A key without an LED table byte (short table) leaves its position without an LED.
-// Nothing when keyCount exceeds kMaxKeyboardKeys or the key table is shorter than keyCount entries.
-std::optional<PositionMaps> BuildPositionMaps(std::span<const uint8_t> keyTable,
-                                              std::span<const uint8_t> ledTable, size_t keyCount);
+// What the program knows of a keyboard's keys: the position each device key stands for, with the
+// key's LED index. A remap changes what a key does, never its index or its LED, so a key once known
+// stays known however it is remapped later.
+struct KnownKey {
+    uint8_t position = 0;
+    uint8_t key = 0;
+    uint8_t led = 0;
+    bool operator==(const KnownKey&) const = default;
+};
+struct KnownKeys {
+    size_t keyCount = 0;        // of the keyboard they were learned on; 0: nothing known
+    std::vector<KnownKey> keys; // in position order, each position and each key at most once
+    bool operator==(const KnownKeys&) const = default;
+};
 
-// A key the user gave another function carries that function in the key table, not its position's
-// default, so BuildPositionMaps leaves its position without a key, and the key could never be changed
-// back. Such a position takes its key of `previous` (the maps of an earlier read: a keyboard keeps the
-// order of its keys) and otherwise the first free key whose entry is `expected[j]`, the function the
-// profile gives position j (nullopt: none to look for). A free key is one no position holds yet, and
-// keys are only taken below `keyCount`. Positions that are mapped already stay as they are.
-void CompletePositionMaps(PositionMaps& maps, std::span<const uint8_t> keyTable,
-                          std::span<const uint8_t> ledTable, size_t keyCount, const PositionMaps& previous,
-                          std::span<const std::optional<FunctionCode>> expected = {});
+struct PositionMapping {
+    PositionMaps maps;
+    KnownKeys known; // `known` of the call plus the keys learned by it, for the next read
+};
+
+// Maps the positions to the keys of a keyboard with `keyCount` keys from its key table (3 bytes per
+// device key) and LED index table (one byte per device key; a key past a short table has no LED).
+//
+// A key known from an earlier read (same key count) keeps its position: it is found by its index when
+// its LED index is still the one learned, else by that LED index when exactly one key has it. Every
+// other key is learned from its entry, but only when that cannot be a guess: its entry is the default
+// code of exactly one position that no key holds yet, and no other unknown key carries that code. So
+// after a remap of a key never seen before (F1 given Esc's function with Esc unseen too) both keys
+// stay without a position rather than one taking the other's. Positions without a key have no LED.
+// Nothing when keyCount exceeds kMaxKeyboardKeys or the key table is shorter than keyCount entries.
+std::optional<PositionMapping> MapPositions(std::span<const uint8_t> keyTable,
+                                            std::span<const uint8_t> ledTable, size_t keyCount,
+                                            const KnownKeys& known);
 
 // Every position without a key and without an LED, as before the first key table read.
 PositionMaps EmptyPositionMaps();

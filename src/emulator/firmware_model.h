@@ -47,10 +47,13 @@ FirmwareModel MouseModel();
 FirmwareModel MousePadModel();
 FirmwareModel HeadsetModel();
 
-// The keyboard's page positions and the function code each carries by default; the keyboard's key table
-// holds one entry per non-empty position.
+// The keyboard's page positions and the function code each carries by default.
 inline constexpr size_t kKeyboardPositions = 170;
 const std::array<std::array<uint8_t, 3>, kKeyboardPositions>& KeyboardPositionCodes();
+// The positions whose keys the emulated keyboard has (not every non-empty one: it lacks the ISO and
+// Japanese/Korean keys), in the order of its LED chain: LED i is the key of the i-th. Device key k is
+// the k-th from the end.
+const std::vector<size_t>& KeyboardModelPositions();
 
 // The mouse's standard functions in the order of the host's table; the mouse's buttons carry them.
 inline constexpr size_t kMouseStandardFunctions = 11;

@@ -56,6 +56,10 @@ std::array<Code, kKeyboardPositions> BuildPositionCodes() {
     return codes;
 }
 
+// The ISO and Japanese/Korean keys: a keyboard of the US layout has none of them, so the host meets
+// positions whose key is missing and functions no key of the keyboard carries by default.
+constexpr std::array<size_t, 10> kMissingPositions{62, 79, 80, 81, 82, 83, 100, 101, 102, 103};
+
 } // namespace
 
 const std::array<std::array<uint8_t, 3>, kKeyboardPositions>& KeyboardPositionCodes() {
@@ -63,13 +67,23 @@ const std::array<std::array<uint8_t, 3>, kKeyboardPositions>& KeyboardPositionCo
     return codes;
 }
 
+const std::vector<size_t>& KeyboardModelPositions() {
+    static const auto positions = [] {
+        std::vector<size_t> list;
+        for (size_t j = 0; j < kKeyboardPositions; ++j)
+            if (KeyboardPositionCodes()[j] != kEmpty &&
+                std::ranges::find(kMissingPositions, j) == kMissingPositions.end())
+                list.push_back(j);
+        return list;
+    }();
+    return positions;
+}
+
 // The key matrix is scanned in another order than the page lays the keys out, and the LED chain runs
-// along the rows: device key k is the k-th non-empty position from the end, and its LED index is the
+// along the rows: device key k is the k-th position of the model from the end, and its LED index is the
 // position's rank from the start. A host that confuses key, LED and position numbers shows it at once.
 FirmwareModel KeyboardModel() {
-    std::vector<size_t> positions;
-    for (size_t j = 0; j < kKeyboardPositions; ++j)
-        if (KeyboardPositionCodes()[j] != kEmpty) positions.push_back(j);
+    const std::vector<size_t>& positions = KeyboardModelPositions();
     const size_t keys = positions.size();
 
     FirmwareModel model;

@@ -30,7 +30,6 @@ using namespace std::chrono_literals;
 using emu::Region;
 
 const std::filesystem::path kDataFolder = std::filesystem::path(TALONYX_SOURCE_DIR) / "DefaultData";
-constexpr std::array<uint8_t, 3> kEmptyCode{0x20, 0, 0};
 
 enum class Link { Cable, Receiver };
 
@@ -45,7 +44,7 @@ std::string PathOf(const emu::UsbDevice& device, emu::CollectionRole role) {
     return {};
 }
 
-// Where the emulated keyboard puts each page position: its key k counts the non-empty positions from
+// Where the emulated keyboard puts each page position: its key k counts the positions it has from
 // the end, its LED index from the start. Worked out here from the emulator's own table, not from the
 // program's maps.
 struct EmulatedLayout {
@@ -53,8 +52,8 @@ struct EmulatedLayout {
     std::array<std::optional<size_t>, kKeyboardPositions> rank{};
 
     EmulatedLayout() {
-        for (size_t j = 0; j < kKeyboardPositions; ++j)
-            if (emu::KeyboardPositionCodes()[j] != kEmptyCode) rank[j] = keys++;
+        for (size_t j : emu::KeyboardModelPositions())
+            rank[j] = keys++;
     }
     std::optional<size_t> KeyOf(size_t position) const {
         return rank[position] ? std::optional(keys - 1 - *rank[position]) : std::nullopt;

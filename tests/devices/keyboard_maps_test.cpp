@@ -20,82 +20,101 @@ struct Tables {
             leds.push_back(static_cast<uint8_t>(100 + leds.size()));
         }
     }
-    std::optional<PositionMaps> Maps() const { return BuildPositionMaps(keys, leds, leds.size()); }
+    std::optional<PositionMapping> Map(const KnownKeys& known = {}) const {
+        return MapPositions(keys, leds, leds.size(), known);
+    }
+    PositionMaps Maps(const KnownKeys& known = {}) const { return Map(known)->maps; }
 };
 
 const FunctionCode kEsc = KeyCode(0x29);     // position 0
 const FunctionCode kF1 = KeyCode(0x3A);      // position 1
+const FunctionCode kF2 = KeyCode(0x3B);      // position 2
 const FunctionCode kA = KeyCode(0x04);       // position 64
 const FunctionCode kUnknown = KeyCode(0xE0); // no position
 
-TEST(PositionMaps, EachPositionFindsItsKeyAndThatKeysLed) {
-    const auto maps = Tables{kA, kUnknown, kEsc}.Maps();
-    ASSERT_TRUE(maps);
-    EXPECT_EQ(maps->keys[0], 2);
-    EXPECT_EQ(maps->leds[0], 102);
-    EXPECT_EQ(maps->keys[64], 0);
-    EXPECT_EQ(maps->leds[64], 100);
+TEST(PositionMaps, EachPositionFindsItsKeyAndThatKeysLedAndLearnsIt) {
+    const auto mapping = Tables{kA, kUnknown, kEsc}.Map();
+    ASSERT_TRUE(mapping);
+    EXPECT_EQ(mapping->maps.keys[0], 2);
+    EXPECT_EQ(mapping->maps.leds[0], 102);
+    EXPECT_EQ(mapping->maps.keys[64], 0);
+    EXPECT_EQ(mapping->maps.leds[64], 100);
     // A position whose default the keyboard does not carry has neither key nor LED.
-    EXPECT_EQ(maps->keys[1], kNone);
-    EXPECT_EQ(maps->leds[1], kNone);
+    EXPECT_EQ(mapping->maps.keys[1], kNone);
+    EXPECT_EQ(mapping->maps.leds[1], kNone);
+    EXPECT_EQ(mapping->known, (KnownKeys{3, {{0, 2, 102}, {64, 0, 100}}}));
 }
 
-// Two keys with the same entry: every position matching it maps to the first of them, the second key
-// belongs to no position. The gaps of the picture all share the empty code.
-TEST(PositionMaps, DuplicateEntriesMapEveryMatchingPositionToTheFirstKey) {
-    const auto maps = Tables{kF1, kEsc, kEsc, kEmptyKeyCode, kEmptyKeyCode}.Maps();
-    ASSERT_TRUE(maps);
-    EXPECT_EQ(maps->keys[0], 1);
-    EXPECT_EQ(maps->leds[0], 101);
-    for (size_t gap : {18, 19, 20, 104, 126, 169}) {
-        EXPECT_EQ(maps->keys[gap], 3) << gap;
-        EXPECT_EQ(maps->leds[gap], 103) << gap;
-    }
-    for (size_t j = 0; j < kKeyboardPositions; ++j) {
-        EXPECT_NE(maps->keys[j], 2) << j;
-        EXPECT_NE(maps->keys[j], 4) << j;
-    }
+// A code two keys carry, or the default of several positions (the gaps of the picture), tells no key's
+// position: those keys stay unplaced and those positions without a key, instead of a guess.
+TEST(PositionMaps, CodesThatCannotTellAKeyPlaceNoKey) {
+    const auto mapping = Tables{kF1, kEsc, kEsc, kEmptyKeyCode, kEmptyKeyCode}.Map();
+    ASSERT_TRUE(mapping);
+    EXPECT_EQ(mapping->maps.keys[1], 0);
+    EXPECT_EQ(mapping->maps.keys[0], kNone);
+    for (size_t gap : {18, 19, 20, 104, 126, 169})
+        EXPECT_EQ(mapping->maps.keys[gap], kNone) << gap;
+    EXPECT_EQ(mapping->known.keys, (std::vector<KnownKey>{{1, 0, 100}}));
 }
 
 TEST(PositionMaps, RefusesMoreThan170KeysAndTablesShorterThanTheCount) {
     std::vector<uint8_t> keys(171 * 3, 0x20), leds(171, 0);
-    EXPECT_FALSE(BuildPositionMaps(keys, leds, 171));
-    EXPECT_TRUE(BuildPositionMaps(keys, leds, 170));
-    EXPECT_FALSE(BuildPositionMaps(std::span(keys).first(5), leds, 2));
+    EXPECT_FALSE(MapPositions(keys, leds, 171, {}));
+    EXPECT_TRUE(MapPositions(keys, leds, 170, {}));
+    EXPECT_FALSE(MapPositions(std::span(keys).first(5), leds, 2, {}));
     // A short LED table leaves the keys it lacks without LED.
     const Tables t{kEsc, kA};
-    const auto maps = BuildPositionMaps(t.keys, std::span(t.leds).first(1), 2);
-    ASSERT_TRUE(maps);
-    EXPECT_EQ(maps->keys[64], 1);
-    EXPECT_EQ(maps->leds[64], kNone);
+    const auto mapping = MapPositions(t.keys, std::span(t.leds).first(1), 2, {});
+    ASSERT_TRUE(mapping);
+    EXPECT_EQ(mapping->maps.keys[64], 1);
+    EXPECT_EQ(mapping->maps.leds[64], kNone);
 }
 
-// Keys 1 (Esc) and 2 (F1) were remapped: their entries no longer name their positions. Position 0 is
-// found through the maps of an earlier read, position 1 through the function the profile gave it; a
-// key another position holds, or one past the key count, is never taken.
-TEST(PositionMaps, RemappedKeysAreFoundAgainByTheEarlierMapsOrTheProfile) {
-    const FunctionCode kMute = {function_type::kConsumer, 0xE2, 0};
-    const Tables tables{kA, kMute, kMute, kUnknown};
-    PositionMaps maps = *tables.Maps();
-    ASSERT_EQ(maps.keys[0], kNone);
-    ASSERT_EQ(maps.keys[1], kNone);
-
-    PositionMaps previous = EmptyPositionMaps();
-    previous.keys[0] = 1;
-    previous.keys[1] = 0;   // held by A (position 64) now
-    previous.keys[2] = 200; // past the key count
-    std::vector<std::optional<FunctionCode>> expected(kKeyboardPositions);
-    expected[1] = kMute; // key 1 is taken by position 0 first, so position 1 gets key 2
-    expected[3] = kF1;   // no key carries it
-    CompletePositionMaps(maps, tables.keys, tables.leds, tables.leds.size(), previous, expected);
-
-    EXPECT_EQ(maps.keys[0], 1);
-    EXPECT_EQ(maps.leds[0], 101);
-    EXPECT_EQ(maps.keys[1], 2);
-    EXPECT_EQ(maps.leds[1], 102);
-    EXPECT_EQ(maps.keys[2], kNone);
-    EXPECT_EQ(maps.keys[3], kNone);
-    EXPECT_EQ(maps.keys[64], 0);
+// Known keys keep their positions whatever they carry now; what is not known is learned only where
+// it cannot be a guess.
+TEST(PositionMaps, KnownKeysKeepTheirPositionsWhateverTheyCarry) {
+    const KnownKeys escF1{4, {{0, 1, 101}, {1, 2, 102}}};
+    struct Case {
+        const char* what;
+        Tables tables;
+        KnownKeys known;
+        std::vector<std::pair<size_t, uint8_t>> expected; // position, key (kNone: none)
+    };
+    const Case cases[] = {
+        {"Esc and F1 exchanged", Tables{kA, kF1, kEsc, kUnknown}, escF1, {{0, 1}, {1, 2}, {64, 0}}},
+        {"F1 plays Esc", Tables{kA, kEsc, kEsc, kUnknown}, escF1, {{0, 1}, {1, 2}}},
+        {"an unknown key playing a known key's function is not that key",
+         Tables{kA, kEsc, kF1, kF1},
+         {4, {{0, 1, 101}, {1, 2, 102}}},
+         {{0, 1}, {1, 2}, {64, 0}}},
+        {"the key order changed: found by the LED",
+         Tables{kA, kEsc, kEsc, kUnknown},
+         {4, {{0, 2, 101}, {1, 1, 102}}},
+         {{0, 1}, {1, 2}}},
+        {"the learned LED is gone: the entry decides",
+         Tables{kA, kF2, kEsc, kUnknown},
+         {4, {{0, 1, 150}, {1, 2, 160}}},
+         {{0, 2}, {1, kNone}, {2, 1}}},
+        {"learned on another key count", Tables{kA, kF1, kEsc, kUnknown}, {5, escF1.keys}, {{0, 2}, {1, 1}}},
+        {"a known position past the positions is ignored",
+         Tables{kA, kEsc},
+         {2, {{200, 1, 101}}},
+         {{0, 1}, {64, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto mapping = c.tables.Map(c.known);
+        ASSERT_TRUE(mapping);
+        for (const auto& [position, key] : c.expected) {
+            EXPECT_EQ(mapping->maps.keys[position], key) << position;
+            EXPECT_EQ(mapping->maps.leds[position], key == kNone ? kNone : c.tables.leds[key]) << position;
+        }
+        // What is placed is what is known for the next read.
+        for (const KnownKey& k : mapping->known.keys) {
+            EXPECT_EQ(mapping->maps.keys[k.position], k.key);
+            EXPECT_EQ(k.led, c.tables.leds[k.key]);
+        }
+    }
 }
 
 // --- key table and macro slots ------------------------------------------------------------------
@@ -122,7 +141,7 @@ FunctionCode PlayTimes(uint8_t macro, uint8_t times) {
 struct KeyTableFixture : ::testing::Test {
     // Keys: 0 = A (position 64), 1 = Esc (0), 2 = F1 (1), 3 = an unknown key.
     Tables tables{kA, kEsc, kF1, kUnknown};
-    PositionMaps maps = *tables.Maps();
+    PositionMaps maps = tables.Maps();
     std::vector<KeyAssignmentRecord> list = DefaultAssignments();
 };
 

@@ -96,7 +96,7 @@ TEST_F(MacroFolder, SlotsFollowFirstUseInPositionOrder) {
         const auto& c = KeyboardPositionDefaults()[j];
         keys.insert(keys.end(), c.begin(), c.end());
     }
-    const auto maps = *BuildPositionMaps(keys, std::vector<uint8_t>{0, 1, 2}, 3);
+    const auto maps = MapPositions(keys, std::vector<uint8_t>{0, 1, 2}, 3, {})->maps;
     std::vector<KeyAssignmentRecord> list(kKeyboardPositions);
     list[0].code = {function_type::kMacro, 3, 0};
     list[1].code = {function_type::kMacroRepeat, 1, 2};

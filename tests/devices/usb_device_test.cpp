@@ -2,7 +2,9 @@
 // frames, function tabs, the lighting state and the base forms of the operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -234,16 +236,28 @@ TEST(FunctionTab, IsShownOnThePageAndTheKeyboardGreysKey110OnTheKeyTab) {
     keyboard.Counts(170, 170);
     const size_t key110 = *keyboard.device->KeyButtons()[110];
 
+    // The state each key button was last given; before the first table read no key is missing.
+    const auto enabled = [&] {
+        std::map<size_t, bool> last;
+        for (const auto& [button, on] : keyboard.page->enabledCalls)
+            last[button] = on;
+        return last;
+    };
     keyboard.device->ShowFunctionTab(3);
     EXPECT_EQ(keyboard.page->selected, (std::map<std::string, int>{{"device_function_switch", 1}}));
     EXPECT_TRUE(keyboard.page->enabledCalls.empty());
     keyboard.device->ShowFunctionTab(2);
     EXPECT_EQ(keyboard.page->selected,
               (std::map<std::string, int>{{"device_function_switch", 0}, {"device_key_function_switch", 1}}));
+    auto states = enabled();
+    EXPECT_EQ(states.size(), 170u);
+    EXPECT_FALSE(states[key110]);
+    EXPECT_EQ(std::ranges::count(states, false, &std::pair<const size_t, bool>::second), 1);
     keyboard.device->ShowFunctionTab(1);
     EXPECT_EQ(keyboard.device->GetFunctionTab(), 1);
-    EXPECT_EQ(keyboard.page->enabledCalls,
-              (std::vector<std::pair<size_t, bool>>{{key110, false}, {key110, true}}));
+    states = enabled();
+    EXPECT_TRUE(states[key110]);
+    EXPECT_EQ(std::ranges::count(states, false, &std::pair<const size_t, bool>::second), 0);
 
     DeviceRig mouse(kKindMouse, fake::Page::Buttons(120));
     mouse.Counts(120, 15);

@@ -206,17 +206,21 @@ TEST(FirmwareModels, TablesHoldTheCodesTheProgramLooksFor) {
     const auto kb = KeyboardModel();
     const size_t keys = kb[Region::Info][kInfoKeyCount];
     ASSERT_EQ(kb[Region::KeyTable].size(), keys * 3);
+    // Each key of the model carries its position's default once; the positions it lacks, none.
     size_t matched = 0;
-    for (const auto& code : KeyboardPositionCodes()) {
+    for (size_t j = 0; j < kKeyboardPositions; ++j) {
+        const auto& code = KeyboardPositionCodes()[j];
         if (code == std::array<uint8_t, 3>{0x20, 0, 0}) continue;
         size_t found = 0;
         for (size_t k = 0; k < keys; ++k)
             found +=
                 std::equal(code.begin(), code.end(), kb[Region::KeyTable].begin() + static_cast<long>(k * 3));
-        EXPECT_EQ(found, 1u);
-        ++matched;
+        const bool present = std::ranges::find(KeyboardModelPositions(), j) != KeyboardModelPositions().end();
+        EXPECT_EQ(found, present ? 1u : 0u) << j;
+        matched += found;
     }
     EXPECT_EQ(matched, keys);
+    EXPECT_LT(keys, 150u) << "some positions have no key";
     auto leds = kb[Region::LedTable];
     std::ranges::sort(leds);
     EXPECT_EQ(std::ranges::adjacent_find(leds), leds.end());
