@@ -126,7 +126,9 @@ protected:
             ASSERT_EQ(decoded.code, code) << "the editor can show the function";
             // The function as the user puts it into the controls; then "Store".
             editor->ShowState(decoded.state);
-            editor->SetPending(true);
+            // What the editor holds once a user changed the key: the change waits for "write".
+            editor->Unwritten().emplace(static_cast<int>(position), keyboard->Assignments()[position]);
+            editor->UpdatePending();
             Click(QString::fromLatin1(CKeySetControlUI::kSaveButton));
         }
         Click(QString::fromLatin1(CKeySetControlUI::kWriteButton));
