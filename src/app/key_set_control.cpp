@@ -365,11 +365,6 @@ bool CKeySetControlUI::CaptureLinuxKey(uint32_t linuxKeyCode) {
     return true;
 }
 
-bool CKeySetControlUI::Capturing() const {
-    const QLineEdit* edit = Edit(kKeyEdit);
-    return edit && edit->hasFocus();
-}
-
 bool CKeySetControlUI::eventFilter(QObject* watched, QEvent* event) {
     QLineEdit* edit = Edit(kKeyEdit);
     if (!edit) return QWidget::eventFilter(watched, event);

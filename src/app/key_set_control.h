@@ -83,8 +83,6 @@ public:
     // A key pressed in the key text edit, as its Linux key code. False when the key is not one a key
     // function can be (nothing changes then).
     bool CaptureLinuxKey(uint32_t linuxKeyCode);
-    // Whether the key text edit takes keys now: only while it has the focus.
-    bool Capturing() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
