@@ -7,7 +7,7 @@
 
 #include "devices/function_code.h"
 #include "devices/keyboard_device.h"
-#include "devices/keyboard_profile_apply.h"
+#include "devices/profile_apply.h"
 #include "emulator/emulator.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 
 #include "app/app_log.h"
+#include "app/device_profile_apply.h"
 #include "devices/keyboard_device.h"
 #include "devices/usb_device.h"
 #include "profiles/json_access.h"
@@ -469,26 +470,7 @@ ProfileApplyStop PageEventRouter::ApplySelectedProfile() {
     CTirevaleUSBDevice* device = host_.CurrentDevice();
     if (!device) return ProfileApplyStop::NoDevice;
     device->SetProfileName(host_.SelectedProfileName(*device).toStdString());
-    const QSize screen = host_.ScreenSize();
-    device->LoadProfile();
-    device->DropDanglingMacros();
-    device->RefreshPage();
-    device->WriteSettings(0, 0, 1, screen.width(), screen.height());
-    const int image = device->WriteMacroImage(device->CollectUsedMacros());
-    if (image > 0) {
-        // The keys would play macros the device does not hold: its key table stays as it is.
-        host_.ShowMessage(FormatText(QStringLiteral("message_text_16"), image), false, 0);
-        return ProfileApplyStop::MacrosTooLarge;
-    }
-    ProfileApplyStop stop = ProfileApplyStop::Applied;
-    if (image == -1) {
-        host_.ShowMessage(QStringLiteral("message_text_7"), true, 0);
-        stop = ProfileApplyStop::NoMacroMemory;
-    }
-    if (auto* keyboard = dynamic_cast<CTirevaleKeyboardDevice*>(device))
-        keyboard->WriteCustomColours(keyboard->Profile().GetLightInfo().customGroup);
-    device->WriteCurrentKeyTable(0);
-    return stop;
+    return ApplyProfileAndTell(host_, *device);
 }
 
 QString TextOfId(RoutingHost& host, const QString& id) {

@@ -104,7 +104,14 @@ std::optional<RouteMatch> FindRoute(std::string_view type, const QString& name,
                                     std::optional<int> kind = std::nullopt);
 
 // Where the profile apply sequence stopped, for the main window's log.
-enum class ProfileApplyStop { Applied, NoDevice, MacrosTooLarge, NoMacroMemory };
+enum class ProfileApplyStop {
+    Applied,
+    NoDevice,
+    ProfileUnreadable,
+    MacrosTooLarge,
+    NoMacroMemory,
+    NotWritten
+};
 
 // What the router needs of the main window. Everything runs on the UI thread.
 class RoutingHost {

@@ -4,6 +4,7 @@
 
 #include "app/app_log.h"
 #include "app/device_page.h"
+#include "app/device_profile_apply.h"
 #include "app/device_profile_ui.h"
 #include "app/key_page_actions.h"
 #include "app/page_event_routing.h"
@@ -71,20 +72,7 @@ void Reset(Context& c) {
         ShowText(c.host, "profile_reset_failed_text");
         return;
     }
-    const QSize screen = c.host.ScreenSize();
-    device->LoadProfile();
-    device->RefreshPage();
-    device->WriteSettings(0, 0, 1, screen.width(), screen.height());
-    if (device->Kind() != kKindKeyboard && device->Kind() != kKindMouse) return;
-    const int image = device->WriteMacroImage(device->CollectUsedMacros());
-    if (image > 0) {
-        // The keys would play macros the device does not hold: its key table stays as it is.
-        c.host.ShowMessage(FormatTextId(c.host, QStringLiteral("message_text_16"), image), false, 0);
-        if (page) ShowKeyPageAfresh(*device, *page);
-        return;
-    }
-    if (image == -1) ShowText(c.host, "message_text_7");
-    device->WriteCurrentKeyTable(0);
+    ApplyProfileAndTell(c.host, *device);
     if (page) ShowKeyPageAfresh(*device, *page);
 }
 

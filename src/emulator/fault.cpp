@@ -2,8 +2,8 @@
 
 namespace talonyx::emu {
 
-std::optional<Fault> FaultState::Take() {
-    if (!fault_) return std::nullopt;
+std::optional<Fault> FaultState::Take(uint8_t command) {
+    if (!fault_ || (fault_->command != 0 && fault_->command != command)) return std::nullopt;
     Fault hit = *fault_;
     if (fault_->reports != kEveryReport && --fault_->reports <= 0) fault_.reset();
     return hit;

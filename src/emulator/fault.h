@@ -21,7 +21,8 @@ struct Fault {
     FaultKind kind = FaultKind::NoReply;
     int reports = 1; // how many following command reports it hits; kEveryReport: until cleared
     std::chrono::milliseconds delay{0};
-    uint8_t echo = 0; // WrongEcho: the command echoed instead; 0 picks another command of the set
+    uint8_t echo = 0;    // WrongEcho: the command echoed instead; 0 picks another command of the set
+    uint8_t command = 0; // only reports of this command are hit (and counted); 0: every command
 };
 
 // The fault in force on one device and the unplug countdown. Not thread-safe: its device locks it.
@@ -34,8 +35,8 @@ public:
             fault_ = fault;
     }
     void Clear() { fault_.reset(); }
-    // The fault that hits the next command report, counting it.
-    std::optional<Fault> Take();
+    // The fault that hits the next command report, of `command`, counting it.
+    std::optional<Fault> Take(uint8_t command);
     void UnplugAfter(int reports) { unplugAfter_ = reports; }
     // Counts one answered report; true when the device is to vanish now.
     bool CountAnswered();

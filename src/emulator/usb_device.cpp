@@ -181,7 +181,7 @@ void UsbDevice::HandleCommand(size_t collection, std::span<const uint8_t> report
     CommandReport request{};
     std::copy(report.begin(), report.end(), request.begin()); // a short report arrives zero-padded
 
-    const auto fault = fault_.Take();
+    const auto fault = fault_.Take(request[3]);
     if (fault && fault->kind == FaultKind::NoReply) return;
 
     CommandReport reply;

@@ -23,6 +23,7 @@
 #include "app_test_support.h"
 #include "connection_test_support.h"
 #include "devices/keyboard_device.h"
+#include "emulator/command_frame.h"
 #include "macros/macro_files.h"
 #include "message_answerer.h"
 #include "profiles/json_file.h"
@@ -427,6 +428,61 @@ TEST_F(ProfileOperations, ResetConfirmedAfterTheKeyboardLeftChangesNothing) {
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(window->CurrentDevice(), nullptr);
     EXPECT_EQ(ReadJsonFile(Document(0)), document);
+}
+
+// A write the keyboard refuses while a profile is switched to: the other writes still go out (they do
+// not depend on each other), except that a macro image that did not arrive keeps the key table; the
+// user is told, and choosing the profile again writes it all.
+TEST_F(ProfileOperations, AWriteTheKeyboardRefusesIsToldAndTheRestStillGoesOut) {
+    struct Case {
+        const char* what;
+        uint8_t command;
+        const char* message;
+        bool settings, keys; // reach the keyboard
+    };
+    const Case cases[] = {
+        {"custom colours", emu::kCmdWriteCustomColours, "profile_write_failed_text", true, true},
+        {"settings block", emu::kCmdWriteMemory, "profile_write_failed_text", false, true},
+        {"key table", emu::kCmdWriteKeyTable, "profile_write_failed_text", true, false},
+        {"macro image", emu::kCmdWriteMacroImage, "message_text_7", true, false},
+    };
+    const MacroListEntry macro{"short", "short"};
+    ASSERT_TRUE(WriteMacroFile(UserFolder(), macro, {MacroEvent{true, macro_event_type::kKey, 0x04, 1}}));
+    ASSERT_TRUE(AppendMacroEntry(UserFolder(), macro));
+    OpenMenu();
+    Click("device_add_btn");
+    EditProfile(1, [](CKeyboardProfiledata& d) {
+        d.SetLightInfo({.effect = 3, .brightness = 2, .red = 0x11, .green = 0x22, .blue = 0x33});
+        auto keys = d.GetKeyList();
+        keys[1].code = {0x20, 0x02, 0x04}; // F1 types Shift+A
+        keys[2].code = {0x70, 0, 0};       // F2 plays the macro
+        d.SetKeyList(keys);
+    });
+    // What the keyboard holds once each profile went through ("new" may have switched already).
+    Pick(0);
+    Pick(1);
+    const auto applied = firmware->Memory();
+    const auto appliedKeys = firmware->KeyTable();
+    Pick(0);
+    ASSERT_NE(firmware->Memory()[1], applied[1]);
+    ASSERT_NE(firmware->KeyTable(), appliedKeys);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pick(0);
+        messages.shown.clear();
+        usb->InjectFault(
+            {.kind = emu::FaultKind::StatusFF, .reports = emu::kEveryReport, .command = c.command});
+        Pick(1);
+        ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }, 3000));
+        usb->ClearFault();
+        EXPECT_EQ(messages.shown[0].id, QString::fromLatin1(c.message));
+        EXPECT_EQ(firmware->Memory()[1] == applied[1], c.settings);
+        EXPECT_EQ(firmware->KeyTable() == appliedKeys, c.keys);
+        Pick(0);
+        Pick(1);
+        EXPECT_EQ(firmware->KeyTable(), appliedKeys) << "all of it, the second time";
+    }
 }
 
 } // namespace

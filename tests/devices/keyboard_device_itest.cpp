@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "devices/keyboard_device.h"
-#include "devices/keyboard_profile_apply.h"
+#include "devices/profile_apply.h"
 #include "emulator/emulator.h"
 #include "emulator/firmware_model.h"
 #include "macros/macro_files.h"
