@@ -232,11 +232,12 @@ int CTirevaleKeyboardDevice::WriteSettings(int profile, int firstByte, int /*fla
     if (!DocumentLoaded()) return result::kInvalidRequest;
     const SettingsBlock block = EncodeSettingsBlock(profile_.GetLightInfo(), profile_.GetKeyboardSystem(),
                                                     static_cast<uint8_t>(firstByte), effectCodes_);
-    const auto write = SettingsBlockWriteFor(profile, block);
-    if (!write) return result::kInvalidRequest;
+    // Only block 0 is written, whole: its first byte is the active profile, its last the first byte
+    // of block 1. A later block would begin on the custom colour group of the block before it.
+    if (profile != 0) return result::kInvalidRequest;
     CommandChannel& channel = Channel();
     if (!channel.IsOpen()) return result::kNoReply;
-    return InTransfer(channel, [&] { return channel.WriteMemory(write->bytes, write->address); });
+    return InTransfer(channel, [&] { return channel.WriteMemory(block, 0); });
 }
 
 uint8_t CTirevaleKeyboardDevice::ActiveProfile() const {

@@ -87,8 +87,8 @@ public:
     int WriteCurrentKeyTable(int profile) override;
     // The overflow count when the image does not fit, else 0; WriteMacroImageChecked says more.
     int WriteMacroImage(const std::vector<int>& macros) override;
-    // The settings block of `profile` from the profile document, with `firstByte` in front; the last
-    // three values mean nothing to a keyboard.
+    // The settings block of profile 0 (the only one the program writes; others: kInvalidRequest) from
+    // the profile document, with `firstByte` in front; the last three values mean nothing to a keyboard.
     int WriteSettings(int profile, int firstByte, int flag, int width, int height) override;
     void ReloadDataFiles() override;
     void SetProfilePaths() override;

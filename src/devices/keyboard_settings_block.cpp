@@ -7,19 +7,27 @@ namespace {
 
 constexpr uint8_t kHostEffectCodes[] = {29, 30};
 
+bool IsHostEffect(uint8_t code) {
+    return std::ranges::find(kHostEffectCodes, code) != std::end(kHostEffectCodes);
+}
+
 } // namespace
 
 uint8_t EffectCodeFor(uint8_t effectIndex, std::span<const uint8_t> effectCodes) {
     size_t index = effectIndex >= kFirstEffectWithoutCode ? 0 : effectIndex;
     if (index >= effectCodes.size()) index = 0;
     const uint8_t code = effectCodes.empty() ? 0 : effectCodes[index];
-    return std::ranges::find(kHostEffectCodes, code) != std::end(kHostEffectCodes) ? kHostEffectCode : code;
+    return IsHostEffect(code) ? kHostEffectCode : code;
 }
 
 uint8_t EffectIndexFor(uint8_t code, uint8_t currentIndex, std::span<const uint8_t> effectCodes) {
-    if (code == kHostEffectCode || code == EffectCodeFor(currentIndex, effectCodes)) return currentIndex;
-    const auto found = std::ranges::find(effectCodes, code);
-    return found == effectCodes.end() ? code : static_cast<uint8_t>(found - effectCodes.begin());
+    // Indices that go out as the same code cannot be told apart (the host-driven effects all go out as
+    // 0xFE): the current one stays when it is one of them.
+    const bool ownCode = currentIndex < kFirstEffectWithoutCode && currentIndex < effectCodes.size();
+    if (ownCode && EffectCodeFor(currentIndex, effectCodes) == code) return currentIndex;
+    for (size_t i = 0; i < effectCodes.size() && i < kFirstEffectWithoutCode; ++i)
+        if (EffectCodeFor(static_cast<uint8_t>(i), effectCodes) == code) return static_cast<uint8_t>(i);
+    return code == kHostEffectCode ? currentIndex : code;
 }
 
 SettingsBlock EncodeSettingsBlock(const LightInfo& light, const KeyboardSystemSettings& system,
@@ -48,13 +56,6 @@ std::optional<uint16_t> SettingsBlockAddress(int profile) {
     const long address = static_cast<long>(profile) * kSettingsBlockStride;
     if (profile < 0 || address + static_cast<long>(kSettingsBlockSize) > 0x10000) return std::nullopt;
     return static_cast<uint16_t>(address);
-}
-
-std::optional<SettingsBlockWrite> SettingsBlockWriteFor(int profile, const SettingsBlock& block) {
-    const auto address = SettingsBlockAddress(profile);
-    if (!address) return std::nullopt;
-    if (profile == 0) return SettingsBlockWrite{*address, {block.begin(), block.end()}};
-    return SettingsBlockWrite{static_cast<uint16_t>(*address + 1), {block.begin() + 1, block.end()}};
 }
 
 KeyboardSettingsReading DecodeSettingsBlock(const SettingsBlock& block, uint8_t activeProfile,

@@ -48,10 +48,11 @@ inline constexpr uint8_t kMaxSpeed = 4;
 // list) send the code of index 0, and the two host-driven effects (codes 29 and 30) send 0xFE.
 uint8_t EffectCodeFor(uint8_t effectIndex, std::span<const uint8_t> effectCodes);
 
-// The effect index for a code read back. 0xFE, and the very code that `currentIndex` is sent as, keep
-// `currentIndex`: the keyboard cannot tell which host-driven or code-less effect the program runs, and
-// taking the first index with that code would overwrite the user's effect in the profile. Otherwise
-// the first index with that code, or the raw code when the list has none.
+// The effect index for a code read back: what the keyboard runs. 0xFE keeps `currentIndex` when it is
+// a host-driven effect (the keyboard cannot tell which of them the program runs), else it is the first
+// host-driven one. Another code keeps `currentIndex` when that index has this code of its own, else it
+// is the first index with that code, or the raw code when the list has none: an index without a code
+// of its own (31 and above) was sent as index 0's code, and index 0 is what the keyboard runs.
 uint8_t EffectIndexFor(uint8_t code, uint8_t currentIndex, std::span<const uint8_t> effectCodes);
 
 // The block as written for the lighting state and system values of a profile. The speed goes out
@@ -59,17 +60,8 @@ uint8_t EffectIndexFor(uint8_t code, uint8_t currentIndex, std::span<const uint8
 SettingsBlock EncodeSettingsBlock(const LightInfo& light, const KeyboardSystemSettings& system,
                                   uint8_t firstByte, std::span<const uint8_t> effectCodes);
 
-// Where a block goes in the settings memory and which of its bytes. Block 0 is written whole, its first
-// byte being the active profile. The first byte of a later block is the custom colour group of the
-// block before it, so it is left out: writing it would overwrite that profile's group. Nothing for a
-// negative profile or one beyond the 16-bit address range.
-struct SettingsBlockWrite {
-    uint16_t address = 0;
-    std::vector<uint8_t> bytes;
-    bool operator==(const SettingsBlockWrite&) const = default;
-};
-std::optional<SettingsBlockWrite> SettingsBlockWriteFor(int profile, const SettingsBlock& block);
-// The address of the whole block of `profile` for reading; nothing as above.
+// The address of the whole block of `profile` for reading; nothing for a negative profile or one beyond
+// the 16-bit address range.
 std::optional<uint16_t> SettingsBlockAddress(int profile);
 
 struct KeyboardSettingsReading {

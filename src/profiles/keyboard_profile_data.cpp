@@ -80,11 +80,19 @@ void CKeyboardProfiledata::SetCustomColours(const std::vector<ColourRGBA>& colou
 }
 
 int32_t CKeyboardProfiledata::GetCustomGroupIndex() const {
-    return IntOf(MemberOf(MemberOf(Current(), "CustomLightMode"), "CustomLightModeGroupIndex"));
+    return static_cast<uint8_t>(IntOf(MemberOf(MemberOf(Current(), "LightInfo"), "CustomGroup")));
 }
 
 void CKeyboardProfiledata::SetCustomGroupIndex(int32_t group) {
-    ObjectMember(ObjectMember(Current(), "CustomLightMode"), "CustomLightModeGroupIndex") = group;
+    LightInfo light = GetLightInfo();
+    light.customGroup = static_cast<uint8_t>(group);
+    SetLightInfo(light);
+}
+
+void CKeyboardProfiledata::SetLightInfo(const LightInfo& info) {
+    CBasicProfiledata::SetLightInfo(info);
+    ObjectMember(ObjectMember(Current(), "CustomLightMode"), "CustomLightModeGroupIndex") =
+        static_cast<int>(info.customGroup);
 }
 
 } // namespace talonyx

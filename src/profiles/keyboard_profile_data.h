@@ -25,9 +25,13 @@ public:
     std::vector<ColourRGBA> GetCustomColours(int32_t group, int32_t count);
     // Writes colour i into element i of the group (at most kMaxColoursPerGroup colours).
     void SetCustomColours(const std::vector<ColourRGBA>& colours, int32_t group);
-    // "CustomLightMode"/"CustomLightModeGroupIndex"; 0 when missing.
+    // "LightInfo"/"CustomGroup" (what the keyboard reports) and "CustomLightMode"/
+    // "CustomLightModeGroupIndex" name the same choice, the custom colour group: setting either sets
+    // both, and where a document disagrees "CustomGroup" wins. 0 when missing.
     int32_t GetCustomGroupIndex() const;
     void SetCustomGroupIndex(int32_t group);
+    // The lighting state, its custom colour group also as "CustomLightModeGroupIndex".
+    void SetLightInfo(const LightInfo& info);
 
     const KeyboardSystemSettings& LastKeyboardSystem() const { return system_; }
     const std::vector<ColourRGBA>& LastCustomColours() const { return colours_; }

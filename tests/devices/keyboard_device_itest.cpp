@@ -274,6 +274,9 @@ TEST_P(KeyboardOnEmulator, SwitchingProfilesWritesSettingsMacrosAndKeysIntoTheKe
     const std::vector<uint8_t> expectedBlock{0, 3, 2, 3, 1, 0, 0x11, 0x22, 0x33, 0, 0, 0, 0,
                                              0, 0, 0, 0, 0, 5, 1,    1,    1,    2, 0, 0, 2};
     EXPECT_EQ(block, expectedBlock);
+    // Only block 0 is ever written: a later block would begin on the group byte of the one before.
+    EXPECT_EQ(keyboard.WriteSettings(1, 0, 1, 0, 0), result::kInvalidRequest);
+    EXPECT_EQ(firmware->Memory(), memory);
 
     const auto image = firmware->Read(Region::MacroImage);
     const std::vector<uint8_t> expectedImage{

@@ -111,8 +111,9 @@ TEST(EffectCodes, CodeToIndex) {
         {42, 0, 42},             // not in the list: the raw code
         {kHostEffectCode, 3, 3}, // host-driven: the program knows which one
         {kHostEffectCode, 1, 1},
-        {7, 35, 35}, // what index 35 was sent as: the user's effect stays
-        {7, 4, 0},   // the keyboard changed effect by itself
+        {kHostEffectCode, 2, 1}, // another program started one: the first
+        {7, 35, 0},              // index 35 went out as index 0's code: the keyboard runs effect 0
+        {7, 4, 0},               // the keyboard changed effect by itself
         {11, 35, 4},
     };
     for (const Row& r : rows)
@@ -120,7 +121,8 @@ TEST(EffectCodes, CodeToIndex) {
             << int(r.code) << "," << int(r.current);
 }
 
-// What the program writes, the keyboard answers with; the state must come back as it went out.
+// What the program writes, the keyboard answers with; the state comes back as it went out, except that
+// an effect without a code of its own comes back as effect 0, which is what the keyboard runs.
 TEST(SettingsBlock, RoundTripKeepsTheLightingStateAndSystemValues) {
     const KeyboardSystemSettings system{100, 2, 1, 3, 0, 1};
     for (uint8_t effect : {uint8_t{0}, uint8_t{5}, uint8_t{29}, uint8_t{30}, uint8_t{35}}) {
@@ -128,7 +130,9 @@ TEST(SettingsBlock, RoundTripKeepsTheLightingStateAndSystemValues) {
         const LightInfo light = Light(effect);
         const auto block = EncodeSettingsBlock(light, system, 0, KeyboardCodes());
         const auto back = DecodeSettingsBlock(block, 2, light, system, KeyboardCodes());
-        EXPECT_EQ(back.light, light);
+        LightInfo runs = light;
+        if (effect >= kFirstEffectWithoutCode) runs.effect = 0;
+        EXPECT_EQ(back.light, runs);
         EXPECT_EQ(back.system, system);
         EXPECT_EQ(back.block[kFirst], 2);
     }
@@ -149,34 +153,10 @@ TEST(SettingsBlock, DecodeTakesFlagsFromTheBlockAndKeepsWhatItDoesNotHold) {
     EXPECT_EQ(r.block[kNotified], 9);
 }
 
-// Blocks sit 25 bytes apart and are 26 long. Block 0 is written whole: its first byte is the active
-// profile, its last byte lands on block 1's first. A later block leaves its first byte alone, which is
-// the custom colour group of the block before it.
-TEST(SettingsBlock, WritesNeverOverwriteTheProfileBefore) {
-    SettingsBlock block{};
-    for (size_t i = 0; i < block.size(); ++i)
-        block[i] = static_cast<uint8_t>(i + 1);
-    const auto first = SettingsBlockWriteFor(0, block);
-    ASSERT_TRUE(first);
-    EXPECT_EQ(first->address, 0);
-    EXPECT_EQ(first->bytes, std::vector<uint8_t>(block.begin(), block.end()));
-
-    std::vector<uint8_t> memory(4 * 25 + 1, 0xEE);
-    auto apply = [&](const SettingsBlockWrite& w) {
-        std::copy(w.bytes.begin(), w.bytes.end(), memory.begin() + w.address);
-    };
-    apply(*first);
-    EXPECT_EQ(memory[25], 26); // profile 0's custom group, also block 1's byte 0
-    const auto second = SettingsBlockWriteFor(1, block);
-    ASSERT_TRUE(second);
-    EXPECT_EQ(second->address, 26);
-    EXPECT_EQ(second->bytes.size(), 25u);
-    apply(*second);
-    EXPECT_EQ(memory[25], 26) << "profile 0's custom colour group was overwritten";
-    EXPECT_EQ(memory[50], 26);
-
+TEST(SettingsBlock, BlocksSit25BytesApart) {
+    EXPECT_EQ(SettingsBlockAddress(0), 0);
     EXPECT_EQ(SettingsBlockAddress(3), 75);
-    EXPECT_FALSE(SettingsBlockWriteFor(-1, block));
+    EXPECT_FALSE(SettingsBlockAddress(-1));
     EXPECT_FALSE(SettingsBlockAddress(2621)); // 2621 × 25 + 26 passes 0xFFFF
     EXPECT_TRUE(SettingsBlockAddress(2620));
 }

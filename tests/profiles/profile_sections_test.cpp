@@ -212,7 +212,9 @@ TEST(CustomColours, MissingColoursReadAsZeroAndAreWrittenIntoTheDocument) {
 TEST(CustomColours, StoredColoursReadBackAndGroupsOutOfRangeAreRefused) {
     TempDir dir;
     CKeyboardProfiledata doc;
-    LoadSettings(dir, doc, R"({"CustomLightMode": {"CustomLightModeGroupIndex": 1, "LightColorInfo": [[],
+    // The group is "CustomGroup" of "LightInfo"; "CustomLightModeGroupIndex" names the same choice.
+    LoadSettings(dir, doc, R"({"LightInfo": {"CustomGroup": 1},
+        "CustomLightMode": {"CustomLightModeGroupIndex": 1, "LightColorInfo": [[],
         [{"Red": 1, "Green": 2, "Blue": 3, "Alpha": 4}]]}})");
     EXPECT_EQ(doc.GetCustomGroupIndex(), 1);
     EXPECT_EQ(doc.GetCustomColours(1, 2), (std::vector<ColourRGBA>{{1, 2, 3, 4}, {}}));
