@@ -25,6 +25,7 @@ public:
     // true; does nothing and returns false when `index` is the current one or not in the list.
     bool ApplyLanguage(int index);
     int CurrentIndex() const { return current_; }
+    const std::filesystem::path& ConfigPath() const { return config_; }
 
     // Whether a switch between these indexes replaces the font set (-1: no language yet).
     static bool FontSetChanges(int from, int to);

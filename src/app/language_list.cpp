@@ -40,6 +40,8 @@ std::optional<std::vector<LanguageEntry>> ReadLanguageList(const std::filesystem
             entry.id = ReadId(row["Language_ID"]);
             entry.name = ReadString(row, "Language_name");
             entry.file = ReadString(row, "Language_file");
+            entry.text = ReadString(row, "Language_text");
+            if (entry.text.empty()) entry.text = entry.name;
         }
         list.push_back(std::move(entry));
     }

@@ -12,6 +12,7 @@ struct LanguageEntry {
     std::optional<int> id; // the value remembered in the settings store
     std::string name;      // the name handed to the UI layer
     std::string file;      // the language file, relative to the folder of the list
+    std::string text;      // what the settings window's list shows ("Language_text", else the name)
 };
 
 // The rows of the "Language" array of `file`, or nullopt with `error` set when the file is missing, is

@@ -15,6 +15,7 @@
 #include "app/key_page_actions.h"
 #include "app/main_controls.h"
 #include "app/main_messages.h"
+#include "app/skin_file.h"
 #include "app/title_bar_drag.h"
 #include "app/tray_behaviour.h"
 #include "ui/control_timers.h"
@@ -80,7 +81,9 @@ CMainWnd::CMainWnd(MainWndSetup setup)
                                          : &CTrayIcon::IsSystemTrayAvailable),
       firstPassGrace_(setup.firstPassGrace), language_(settings_, std::move(setup.languageConfig)),
       tray_(this), deviceFactory_(std::move(setup.deviceFactory)),
-      pageLayoutFolder_(std::move(setup.pageLayoutFolder)) {
+      pageLayoutFolder_(std::move(setup.pageLayoutFolder)),
+      skinFile_(setup.skinFile.isEmpty() ? DefaultSkinFile() : std::move(setup.skinFile)),
+      settingsQuery_(std::move(setup.updateQuery)) {
     setObjectName(QStringLiteral("MainWnd"));
     // The first show only builds the window (its initialisation runs then); it is not mapped until it
     // has its final size and place, so it never flashes up and jumps.
@@ -88,9 +91,11 @@ CMainWnd::CMainWnd(MainWndSetup setup)
     routingHost_ = std::make_unique<Routing>(*this);
     router_ = std::make_unique<PageEventRouter>(*routingHost_);
     workers_.Put(WorkerSlots::kDiscovery, std::make_unique<DiscoveryWorker>(slots_, *this, backends_));
+    SetUpChildWindows();
 }
 
 CMainWnd::~CMainWnd() {
+    SkinChanges().RemoveSkinReceiver(this);
     Shutdown();
     // The devices go while the window's widgets and lighting targets are still there.
     connections_.reset();
@@ -106,6 +111,8 @@ void CMainWnd::InitWindow() {
                       QStringLiteral("TALONYX")))
         qCInfo(lcApp) << "the desktop shows no tray now: closing the window minimises it";
     UpdateLightingButton();
+    SkinChanges().AddSkinReceiver(this);
+    ApplySavedSkin();
     SetUpDevices();
     UpdateNoDeviceLink();
 }

@@ -16,10 +16,12 @@
 #include "app/device_list.h"
 #include "app/language_choice.h"
 #include "app/page_event_routing.h"
+#include "app/skin_change.h"
 #include "app/worker_slots.h"
 #include "hid/discovery.h"
 #include "hid/hid_backend.h"
 #include "hid/interface_slots.h"
+#include "net/update_check.h"
 #include "platform/program_control.h"
 #include "platform/settings_store.h"
 #include "ui/tray_icon.h"
@@ -45,13 +47,15 @@ struct MainWndSetup {
     std::function<bool()> trayAvailable;  // null: whether the desktop shows a tray right now
     // How long the window waits hidden for discovery's first pass before it shows itself anyway.
     std::chrono::milliseconds firstPassGrace{3000};
-    DeviceFactory deviceFactory; // null: the program's device classes
-    QString pageLayoutFolder;    // empty: the device page layouts of the skin
+    DeviceFactory deviceFactory;     // null: the program's device classes
+    QString pageLayoutFolder;        // empty: the device page layouts of the skin
+    QString skinFile;                // empty: "main.ini" in the user folder
+    UpdateQueryFunction updateQuery; // null: the settings window asks the update server
 };
 
 // The program's window and central controller: the device slot list, the worker threads, the tray
 // icon, the child windows and every message addressed to the program.
-class CMainWnd : public CWindowBase, public ProgramControl, public DiscoveryOwner {
+class CMainWnd : public CWindowBase, public ProgramControl, public DiscoveryOwner, public SkinReceiver {
     Q_OBJECT
 public:
     explicit CMainWnd(MainWndSetup setup = {});
@@ -82,6 +86,10 @@ public:
     void GameEvent(GameEventKind kind, int variant, int effect) override;
     void ShowProgressMark() override;
     void OpenSettings() override;
+
+    // SkinReceiver: the skin picker's new background for "root".
+    void OnSkinChanged(SkinChangedParam change) override;
+    const QString& SkinFile() const { return skinFile_; }
 
     // DiscoveryOwner, on the discovery thread.
     void OnInterfaceArrived(int slot) override;
@@ -166,6 +174,12 @@ private:
     // user chose to stay.
     bool SettleKeyChanges(bool allDevices);
     void Exit();
+    // The settings, about and skin windows (main_window_children.cpp).
+    void SetUpChildWindows();
+    std::vector<std::optional<int>> DeviceVersions() const;
+    CWindowBase* MakeSettingsWindow(QWidget* owner);
+    void OpenSkinPicker();
+    void ApplySavedSkin();
 
     HidBackends& backends_;
     std::unique_ptr<SettingsStore> ownSettings_;
@@ -194,6 +208,8 @@ private:
     std::function<void()> profileApply_;
     DeviceFactory deviceFactory_;
     QString pageLayoutFolder_;
+    QString skinFile_;
+    UpdateQueryFunction settingsQuery_;
     std::unique_ptr<DeviceList> deviceList_;
     std::unique_ptr<ConnectionManager> connections_;
     std::unique_ptr<Routing> routingHost_;

@@ -168,6 +168,9 @@ void CMainWnd::DoWindowAction(RouteAction action, int index) {
         if (QWidget* button = FindControl(QString::fromLatin1(ctl::kRestore))) button->setVisible(maximise);
         break;
     }
+    case RouteAction::OpenSkinPicker:
+        OpenSkinPicker();
+        break;
     case RouteAction::OpenSettings:
         children_.Open(ChildWindow::Settings, this, false);
         break;

@@ -1,16 +1,24 @@
 #include "app/screenshots.h"
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QPixmap>
 
+#include "app/about_window.h"
 #include "app/app_log.h"
 #include "app/main_window.h"
 #include "app/message_window.h"
+#include "app/set_window.h"
+#include "app/skin_frame.h"
+#include "net/app_version.h"
+#include "platform/folders.h"
 #include "ui/popup_menu.h"
 #include "ui/window_base.h"
 
@@ -38,6 +46,76 @@ bool ClickShown(CWindowBase& window, const QString& name) {
     }
     return false;
 }
+// Runs the event loop until `done` or `ms` have passed.
+void RunUntil(const std::function<bool()>& done, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+// Answers for the settings window's pictures: the mouse has an update, the rest is current; or no
+// server at all; or a server that never answers (until the window stops asking).
+UpdateQueryFunction CannedAnswers(int status) {
+    return [status](const UpdateProduct& product, std::stop_token stop) {
+        UpdateInfo info;
+        if (status == update_status::kChecking) {
+            std::mutex mutex;
+            std::condition_variable_any never;
+            std::unique_lock lock(mutex);
+            never.wait(lock, stop, [] { return false; });
+            return info;
+        }
+        if (status == update_status::kNotReached) {
+            info.displayName = "NO_LINK_SERVER";
+            return info;
+        }
+        const bool newer = product.modelCode == "PL72R03C";
+        return ParseUpdateReply(product, 1,
+                                newer ? R"({"name":"MS","version":"0103","path":"https://example.org/"})"
+                                      : R"({"name":"-","version":"0"})");
+    };
+}
+
+int ShootSettingsWindow(const QDir& dir, int status, const QString& name) {
+    SetWndSetup setup;
+    const std::vector<std::optional<int>> devices{0x0102, 0x0103};
+    setup.products = BuildUpdateProducts(devices, ApplicationVersion());
+    setup.languageConfig = DefaultDataFolder() / "Language.config";
+    setup.query = CannedAnswers(status);
+    CSetWnd window(std::move(setup));
+    if (!window.Create(nullptr, {}, Qt::Tool | Qt::FramelessWindowHint)) return 0;
+    window.ShowWindow(true);
+    RunUntil([&] { return window.Status() == status && !window.Rows().empty(); }, 3000);
+    RunUntil([] { return false; }, 100);
+    const int written = Save(window.grab(), dir, name);
+    window.StopWorkers();
+    window.Close(0);
+    return written;
+}
+
+int ShootSmallWindows(const QDir& dir) {
+    int written = ShootSettingsWindow(dir, update_status::kChecking, QStringLiteral("SetWnd_checking"));
+    written += ShootSettingsWindow(dir, update_status::kUpdatesAvailable, QStringLiteral("SetWnd_updates"));
+    written += ShootSettingsWindow(dir, update_status::kNotReached, QStringLiteral("SetWnd_not_reached"));
+    CAboutWnd about;
+    if (about.Create(nullptr, QStringLiteral("  "), Qt::Tool | Qt::FramelessWindowHint)) {
+        about.ShowWindow(true);
+        RunUntil([] { return false; }, 100);
+        written += Save(about.grab(), dir, QStringLiteral("AboutWnd"));
+        about.Close(0);
+    }
+    auto* picker = new CSkinFrame(nullptr, QString());
+    if (picker->Open()) {
+        RunUntil([] { return false; }, 100);
+        written += Save(picker->grab(), dir, QStringLiteral("UISkinFrame"));
+        picker->Close(0);
+    } else {
+        delete picker;
+    }
+    return written;
+}
+
 } // namespace
 
 int WriteScreenshots(const QString& folder) {
@@ -75,6 +153,7 @@ int WriteScreenshots(const QString& folder) {
         written += Save(message->grab(), dir, QStringLiteral("MsgWnd"));
     }
     message->Close(0);
+    written += ShootSmallWindows(dir);
     if (std::unique_ptr<QMenu> menu{BuildMenu(QStringLiteral("menu.ui"))}) {
         menu->ensurePolished();
         menu->adjustSize();
