@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config make git
   qt6-base-dev qt6-tools-dev libqt6opengl6-dev qt6-svg-dev libgl-dev
-  libjsoncpp-dev libcurl4-openssl-dev
+  libjsoncpp-dev libcurl4-openssl-dev libudev-dev
   dbus dbus-x11 libx11-dev libxi-dev libpulse-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth xdotool trayer imagemagick pulseaudio pulseaudio-utils sox

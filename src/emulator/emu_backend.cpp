@@ -25,6 +25,15 @@ public:
 
     bool Exists(const std::string& path) override { return Resolve(path).first != nullptr; }
 
+    int ChangeFd() const override { return registry_->changeFd; }
+    void DrainChanges() override { registry_->Drain(); }
+    void TakeRemoved(std::vector<std::string>& paths) override {
+        registry_->Plugged(); // notes the devices that vanished on their own
+        std::lock_guard lock(registry_->mutex);
+        paths.insert(paths.end(), registry_->removed.begin(), registry_->removed.end());
+        registry_->removed.clear();
+    }
+
 private:
     // The plugged device and collection a path names; the whole path must be one this backend made.
     std::pair<std::shared_ptr<UsbDevice>, size_t> Resolve(const std::string& path) {

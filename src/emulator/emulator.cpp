@@ -59,13 +59,18 @@ std::shared_ptr<UsbDevice> Emulator::Plug(EmuKind kind, std::string name,
     if (!ValidName(name)) return nullptr;
     auto device =
         std::make_shared<UsbDevice>(name, kind, firmware ? std::move(firmware) : MakeFirmware(kind));
-
-    std::lock_guard lock(registry_->mutex);
-    // Checked again under the lock: another thread may have plugged the same name meanwhile.
-    if (std::ranges::any_of(registry_->devices,
-                            [&](const auto& d) { return d->Name() == name && d->Plugged(); }))
-        return nullptr;
-    registry_->devices.push_back(device);
+    device->SetUnplugSignal([weak = std::weak_ptr<DeviceRegistry>(registry_)] {
+        if (const auto registry = weak.lock()) registry->Signal();
+    });
+    {
+        std::lock_guard lock(registry_->mutex);
+        // Checked again under the lock: another thread may have plugged the same name meanwhile.
+        if (std::ranges::any_of(registry_->devices,
+                                [&](const auto& d) { return d->Name() == name && d->Plugged(); }))
+            return nullptr;
+        registry_->devices.push_back(device);
+    }
+    registry_->Signal();
     return device;
 }
 
@@ -104,6 +109,7 @@ bool Emulator::Unplug(const std::string& name) {
         if (it == registry_->devices.end()) return false;
         device = *it;
         registry_->devices.erase(it);
+        registry_->NoteRemoved(*device);
     }
     const bool wasPlugged = device->Plugged();
     device->Unplug();
@@ -115,6 +121,8 @@ void Emulator::UnplugAll() {
     {
         std::lock_guard lock(registry_->mutex);
         devices.swap(registry_->devices);
+        for (const auto& device : devices)
+            registry_->NoteRemoved(*device);
     }
     for (const auto& device : devices)
         device->Unplug();

@@ -80,8 +80,14 @@ bool UsbDevice::Notify(uint16_t code) {
 
 void UsbDevice::Unplug() {
     std::lock_guard lock(mutex_);
+    MarkUnplugged();
+}
+
+void UsbDevice::MarkUnplugged() {
+    if (!plugged_) return;
     plugged_ = false;
     changed_.notify_all();
+    if (unplugSignal_) unplugSignal_();
 }
 
 bool UsbDevice::Plugged() const {
@@ -105,8 +111,7 @@ void UsbDevice::UnplugAfter(int reports) {
         fault_.UnplugAfter(reports);
         return;
     }
-    plugged_ = false;
-    changed_.notify_all();
+    MarkUnplugged();
 }
 
 std::vector<LoggedReport> UsbDevice::ReportsLog() const {
@@ -202,10 +207,7 @@ void UsbDevice::HandleCommand(size_t collection, std::span<const uint8_t> report
     auto readyAt = Clock::now();
     if (fault && fault->kind == FaultKind::Delay) readyAt += fault->delay;
     Deliver(collection, {reply.begin(), reply.end()}, readyAt);
-    if (fault_.CountAnswered()) {
-        plugged_ = false;
-        changed_.notify_all();
-    }
+    if (fault_.CountAnswered()) MarkUnplugged();
 }
 
 void UsbDevice::Deliver(size_t collection, std::vector<uint8_t> bytes, Clock::time_point readyAt) {

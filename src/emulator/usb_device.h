@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -47,6 +48,9 @@ public:
 
     void Unplug();
     bool Plugged() const;
+    // Called (with the device's lock held, so it must not call back) when the device goes, by an
+    // unplug or a fault; set once, before the device is shared.
+    void SetUnplugSignal(std::function<void()> signal) { unplugSignal_ = std::move(signal); }
 
     // Fault injection; applies to the following command reports (see fault.h).
     void InjectFault(const Fault& fault);
@@ -83,6 +87,7 @@ private:
     void Deliver(size_t collection, std::vector<uint8_t> bytes,
                  std::chrono::steady_clock::time_point readyAt);
     void Log(LoggedReport::Direction direction, size_t collection, std::span<const uint8_t> bytes);
+    void MarkUnplugged(); // with mutex_ held
 
     const std::string name_;
     const EmuKind kind_;
@@ -96,6 +101,7 @@ private:
     std::vector<std::weak_ptr<Inbox>> inboxes_;
     FaultState fault_;
     std::deque<LoggedReport> log_;
+    std::function<void()> unplugSignal_;
 };
 
 } // namespace talonyx::emu

@@ -1,9 +1,11 @@
 #pragma once
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <stop_token>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "hid/hid_interface.h"
 #include "hid/interface_slots.h"
@@ -22,8 +24,9 @@ public:
     virtual void OnFirstPassComplete() = 0;
 };
 
-// Finds the supported interfaces among those present every 100 ms, claims a slot for each new one and
-// frees the slots of those that went away.
+// Finds the supported interfaces among those present, claims a slot for each new one and frees the
+// slots of those that went away. The thread sleeps until a backend reports a change (the kernel's
+// hotplug events, an emulated plug); where a backend cannot report changes it looks every kCycle.
 class Discovery {
 public:
     static constexpr std::chrono::milliseconds kCycle{100};
@@ -34,19 +37,23 @@ public:
     Discovery& operator=(const Discovery&) = delete;
 
     void Start();
-    // Asks the thread to end and waits for it; the thread only ever waits on its stop request or in a
-    // call bounded by a time-out, so this returns within one cycle.
+    // Asks the thread to end and waits for it; the thread only ever waits on its stop request, the
+    // backends' change events or in a call bounded by a time-out, so this returns promptly.
     void Stop();
     bool Running() const;
 
-    // One cycle without the pause: probe for new interfaces, then check the present ones.
-    // False when the interfaces could not be enumerated (the thread ends on that).
+    // One pass without waiting: consume the pending change events, let go of the interfaces that went
+    // away, then claim the new ones. False when the interfaces could not be listed (the thread ends
+    // on that).
     bool RunCycle();
 
 private:
     void Run(std::stop_token stop);
-    bool Probe();
-    void CheckRemovals();
+    // Waits for a change, the cycle's end when a backend cannot report changes, or the stop request.
+    void WaitForChange(std::stop_token stop);
+    void CheckRemovals(const std::vector<std::string>& listed);
+    // False when an interface that fits a free slot could not be opened.
+    bool Probe(const std::vector<std::string>& listed);
 
     InterfaceSlots& slots_;
     DiscoveryOwner& owner_;
@@ -54,8 +61,12 @@ private:
     HidInterface hid_;
     bool firstPassDone_ = false;
 
+    bool fallbackLogged_ = false;
+    static constexpr std::chrono::milliseconds kLongestRetry{5000};
+    std::optional<std::chrono::milliseconds> retryDelay_; // set while an interface waits to be opened
+
     mutable std::mutex mutex_;
-    std::condition_variable_any wake_;
+    int stopFd_ = -1; // an eventfd that wakes the thread's poll for Stop
     std::jthread thread_;
     bool running_ = false;
 };

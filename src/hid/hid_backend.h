@@ -61,24 +61,53 @@ public:
     // Appends one path per top-level collection present. False when the list cannot be built.
     virtual bool Enumerate(std::vector<std::string>& paths) = 0;
     virtual std::shared_ptr<HidDevice> Open(const std::string& path, const HidOpenMode& mode) = 0;
-    // True while the interface behind `path` is still present (the removal check of discovery).
+    // True while the interface behind `path` is still present.
     virtual bool Exists(const std::string& path) = 0;
+
+    // A descriptor that turns readable when interfaces may have come or gone; -1 when this backend
+    // cannot tell, and discovery has to look on a cycle.
+    virtual int ChangeFd() const { return -1; }
+    // Consumes the pending change events without waiting.
+    virtual void DrainChanges() {}
+    // Appends the paths of the interfaces that went away since the last call, also of those that are
+    // back already: a device plugged out and in again is a removal and a new arrival on the same path.
+    virtual void TakeRemoved(std::vector<std::string>& paths) { (void)paths; }
 };
 
 // The backends one program uses; a path is served by the backend whose scheme it starts with.
 class HidBackends {
 public:
+    HidBackends();
+    ~HidBackends();
+    HidBackends(const HidBackends&) = delete;
+    HidBackends& operator=(const HidBackends&) = delete;
+
     void Add(std::shared_ptr<HidBackend> backend);
     void Remove(std::string_view scheme);
     bool Enumerate(std::vector<std::string>& paths);
     std::shared_ptr<HidDevice> Open(const std::string& path, const HidOpenMode& mode);
     bool Exists(const std::string& path);
 
+    // Readable when a backend reports a change or the set itself changed. Every backend's descriptor
+    // is watched through it, so one poll covers them all.
+    int ChangeFd() const { return epollFd_; }
+    // True when every backend can report its changes (and the set could watch them).
+    bool Watched();
+    void DrainChanges();
+    void TakeRemoved(std::vector<std::string>& paths);
+
     // The process-wide set: hidraw on /sys, plus whatever the program adds (the emulator).
     static HidBackends& System();
 
 private:
     std::shared_ptr<HidBackend> For(std::string_view path);
+    std::vector<std::shared_ptr<HidBackend>> Copy();
+    void Watch(const HidBackend& backend, bool watch);
+    void SignalSetChanged();
+
+    int epollFd_ = -1;
+    int setChangedFd_ = -1; // an eventfd written when a backend is added or removed
+    bool watchFailed_ = false;
 
     std::mutex mutex_;
     std::vector<std::shared_ptr<HidBackend>> backends_;

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <unistd.h>
@@ -122,11 +124,20 @@ bool IsNodeName(const std::string& name) {
            std::all_of(name.begin() + 6, name.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// What the backend knows of one node name.
+struct CachedNode {
+    std::string link; // where the node's device link points; another device behind the name points elsewhere
+    bool stale = false; // an event named the node: read it again
+    std::optional<NodeInfo> info;
+    std::vector<std::string> paths;
+};
+
 class HidrawBackend : public HidBackend {
 public:
-    HidrawBackend(fs::path sysRoot, fs::path devRoot)
+    HidrawBackend(fs::path sysRoot, fs::path devRoot, std::unique_ptr<HidrawEvents> events)
         // "/dev/" and "/dev" must name the same folder when paths are checked against it.
-        : sysRoot_(std::move(sysRoot)), devRoot_((devRoot.lexically_normal() / "x").parent_path()) {}
+        : sysRoot_(std::move(sysRoot)), devRoot_((devRoot.lexically_normal() / "x").parent_path()),
+          events_(std::move(events)) {}
 
     std::string_view Scheme() const override { return kScheme; }
 
@@ -137,13 +148,23 @@ public:
         for (fs::directory_iterator it(sysRoot_ / "class" / "hidraw", ec), end; !ec && it != end;
              it.increment(ec))
             if (IsNodeName(it->path().filename().string())) names.push_back(it->path().filename().string());
-        std::sort(names.begin(), names.end(),
-                  [](const std::string& a, const std::string& b) { return NodeNumber(a) < NodeNumber(b); });
+        const auto byNumber = [](const std::string& a, const std::string& b) {
+            return NodeNumber(a) < NodeNumber(b);
+        };
+        std::sort(names.begin(), names.end(), byNumber);
+        std::lock_guard lock(mutex_);
         for (const auto& name : names) {
-            const auto info = ReadNode(sysRoot_, name);
-            if (!info) continue; // unreadable or garbled: that node is left out, the others still count
-            for (size_t c = 0; c < info->collections.size(); ++c)
-                paths.push_back(MakePath(devRoot_ / name, *info, c));
+            // Unreadable or garbled nodes list no path; the others still count.
+            const CachedNode& node = Lookup(name);
+            paths.insert(paths.end(), node.paths.begin(), node.paths.end());
+        }
+        for (auto it = cache_.begin(); it != cache_.end();) {
+            if (std::binary_search(names.begin(), names.end(), it->first, byNumber)) {
+                ++it;
+                continue;
+            }
+            Forget(it->second);
+            it = cache_.erase(it);
         }
         return true;
     }
@@ -154,9 +175,13 @@ public:
         const int flags = (mode.write ? (mode.read ? O_RDWR : O_WRONLY) : O_RDONLY) | O_NONBLOCK | O_CLOEXEC;
         const int fd = open(node->c_str(), flags);
         if (fd < 0) return nullptr;
-        // The node may have been replaced by another device since the path was listed; sysfs is read
-        // only now, with the node held open.
-        const auto info = ReadNode(sysRoot_, node->filename().string());
+        // The node may have been replaced by another device since the path was listed; which device
+        // stands behind it is checked only now, with the node held open.
+        std::optional<NodeInfo> info;
+        {
+            std::lock_guard lock(mutex_);
+            info = Lookup(node->filename().string()).info;
+        }
         const auto index = info ? Match(path, *info) : std::nullopt;
         if (!index) {
             close(fd);
@@ -169,8 +194,29 @@ public:
         const auto node = NodeOf(path);
         std::error_code ec;
         if (!node || !fs::exists(*node, ec)) return false;
-        const auto info = ReadNode(sysRoot_, node->filename().string());
+        std::lock_guard lock(mutex_);
+        const auto& info = Lookup(node->filename().string()).info;
         return info && Match(path, *info);
+    }
+
+    int ChangeFd() const override { return events_ ? events_->Fd() : -1; }
+
+    void DrainChanges() override {
+        if (!events_) return;
+        std::vector<std::string> nodes;
+        events_->Read(nodes);
+        std::lock_guard lock(mutex_);
+        // The next listing reads these nodes again. A node that then shows the same interfaces is
+        // the same device: an event that raced with a listing must not make a removal of it.
+        for (const auto& name : nodes)
+            if (auto it = cache_.find(name); it != cache_.end()) it->second.stale = true;
+    }
+
+    void TakeRemoved(std::vector<std::string>& paths) override {
+        std::lock_guard lock(mutex_);
+        paths.insert(paths.end(), std::make_move_iterator(removed_.begin()),
+                     std::make_move_iterator(removed_.end()));
+        removed_.clear();
     }
 
 private:
@@ -205,14 +251,46 @@ private:
                }) != path.end();
     }
 
+    // The node as it is now, read from sysfs only when it is new, an event named it or its device link
+    // points at another device.
+    const CachedNode& Lookup(const std::string& name) {
+        std::error_code ec;
+        std::string link = fs::read_symlink(sysRoot_ / "class" / "hidraw" / name / "device", ec).string();
+        auto [it, added] = cache_.try_emplace(name);
+        CachedNode& node = it->second;
+        if (!added && !node.stale && node.link == link) return node;
+        CachedNode fresh{std::move(link), false, ReadNode(sysRoot_, name), {}};
+        if (fresh.info)
+            for (size_t c = 0; c < fresh.info->collections.size(); ++c)
+                fresh.paths.push_back(MakePath(devRoot_ / name, *fresh.info, c));
+        if (!added && (fresh.link != node.link || fresh.paths != node.paths)) Forget(node);
+        node = std::move(fresh);
+        return node;
+    }
+
+    // The node's interfaces are gone, whatever comes next under its name.
+    void Forget(CachedNode& node) {
+        // Bounded for a program that lists but never asks what went away; discovery asks every pass.
+        if (removed_.size() > kRemovedLimit) removed_.clear();
+        removed_.insert(removed_.end(), node.paths.begin(), node.paths.end());
+        node.paths.clear();
+    }
+
+    static constexpr size_t kRemovedLimit = 4096;
+
     const fs::path sysRoot_;
     const fs::path devRoot_;
+    const std::unique_ptr<HidrawEvents> events_;
+    std::mutex mutex_;
+    std::map<std::string, CachedNode> cache_;
+    std::vector<std::string> removed_;
 };
 
 } // namespace
 
-std::shared_ptr<HidBackend> MakeHidrawBackend(std::filesystem::path sysRoot, std::filesystem::path devRoot) {
-    return std::make_shared<HidrawBackend>(std::move(sysRoot), std::move(devRoot));
+std::shared_ptr<HidBackend> MakeHidrawBackend(std::filesystem::path sysRoot, std::filesystem::path devRoot,
+                                              std::unique_ptr<HidrawEvents> events) {
+    return std::make_shared<HidrawBackend>(std::move(sysRoot), std::move(devRoot), std::move(events));
 }
 
 } // namespace talonyx

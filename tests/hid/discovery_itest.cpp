@@ -9,43 +9,13 @@
 
 #include "emulator/emulator.h"
 #include "hid/hid_path.h"
+#include "hid/recording_owner.h"
 
 namespace talonyx {
 namespace {
 
 using namespace std::chrono_literals;
-
-class RecordingOwner : public DiscoveryOwner {
-public:
-    void OnInterfaceArrived(int slot) override { Record(arrived, slot); }
-    void OnInterfaceRemoved(int slot) override { Record(removed, slot); }
-    void OnFirstPassComplete() override { Record(firstPasses, 0); }
-
-    // Waits (bounded) until `list` holds `count` entries.
-    bool WaitFor(const std::vector<int>& list, size_t count, std::chrono::milliseconds limit = 5s) {
-        std::unique_lock lock(mutex);
-        return changed.wait_for(lock, limit, [&] { return list.size() >= count; });
-    }
-    std::vector<int> Arrived() {
-        std::lock_guard lock(mutex);
-        return arrived;
-    }
-    std::vector<int> Removed() {
-        std::lock_guard lock(mutex);
-        return removed;
-    }
-
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<int> arrived, removed, firstPasses;
-
-private:
-    void Record(std::vector<int>& list, int slot) {
-        std::lock_guard lock(mutex);
-        list.push_back(slot);
-        changed.notify_all();
-    }
-};
+using test::RecordingOwner;
 
 class DiscoveryTest : public testing::Test {
 protected:
@@ -86,7 +56,8 @@ TEST_F(DiscoveryTest, InterfaceZeroOfASupportedProductClaimsNothing) {
     // The pad's vendor collection on interface 0 has the right vendor, product and usage.
     ASSERT_TRUE(emulator.Plug(emu::EmuKind::MousePad, "pad"));
     discovery.RunCycle();
-    for (const auto& [slot, path] : slots.PresentSlots()) EXPECT_EQ(ParseInterfaceNumber(path), 1) << path;
+    for (const auto& [slot, path] : slots.PresentSlots())
+        EXPECT_EQ(ParseInterfaceNumber(path), 1) << path;
     EXPECT_EQ(owner.Arrived().size(), 2u);
 }
 
@@ -98,19 +69,32 @@ TEST_F(DiscoveryTest, ASecondIdenticalKeyboardIsIgnoredUntilTheFirstGoes) {
     EXPECT_EQ(slots.Slot(0).path.rfind("emu:first?", 0), 0u);
 
     emulator.Unplug("first");
-    discovery.RunCycle(); // removals are checked after the probe of the same cycle
+    discovery.RunCycle(); // the slots are let go before new interfaces are looked for
     std::vector<int> removed = owner.Removed();
     std::sort(removed.begin(), removed.end());
     EXPECT_EQ(removed, (std::vector<int>{0, 1}));
-    discovery.RunCycle();
     EXPECT_EQ(slots.Slot(0).path.rfind("emu:second?", 0), 0u);
+    EXPECT_EQ(owner.Arrived().size(), 4u);
+}
+
+TEST_F(DiscoveryTest, ADevicePluggedOutAndInBetweenTwoPassesIsRemovedAndArrivesAgain) {
+    ASSERT_TRUE(emulator.Plug(emu::EmuKind::Mouse, "m"));
+    discovery.RunCycle();
+    const std::string path = slots.Slot(4).path;
+    emulator.Unplug("m");
+    ASSERT_TRUE(emulator.Plug(emu::EmuKind::Mouse, "m"));
+    discovery.RunCycle();
+    EXPECT_EQ(owner.Removed().size(), 2u);
+    EXPECT_EQ(owner.Arrived().size(), 4u);
+    EXPECT_EQ(slots.Slot(4).path, path);
 }
 
 TEST_F(DiscoveryTest, EveryKindFindsItsRows) {
     emulator.PlugKinds(std::vector<emu::EmuKind>(std::begin(emu::kAllEmuKinds), std::end(emu::kAllEmuKinds)));
     discovery.RunCycle();
     EXPECT_TRUE(slots.AllSlotsBusy());
-    for (size_t n = 0; n < slots.Count(); ++n) EXPECT_EQ(slots.Slot(n).kind, SupportedInterfaces()[n].kind);
+    for (size_t n = 0; n < slots.Count(); ++n)
+        EXPECT_EQ(slots.Slot(n).kind, SupportedInterfaces()[n].kind);
     emulator.UnplugAll();
     discovery.RunCycle();
     EXPECT_EQ(owner.Removed().size(), slots.Count());
@@ -124,6 +108,11 @@ TEST_F(DiscoveryTest, TheThreadNoticesPlugAndUnplugAndStopsPromptly) {
     ASSERT_TRUE(owner.WaitFor(owner.arrived, 2));
     emulator.Unplug("m");
     ASSERT_TRUE(owner.WaitFor(owner.removed, 2));
+    // A device that vanishes by itself (in the middle of a transfer, say) is noticed too.
+    const auto mouse = emulator.Plug(emu::EmuKind::Mouse, "m");
+    ASSERT_TRUE(owner.WaitFor(owner.arrived, 4));
+    mouse->UnplugAfter(0);
+    ASSERT_TRUE(owner.WaitFor(owner.removed, 4));
 
     const auto before = std::chrono::steady_clock::now();
     discovery.Stop();

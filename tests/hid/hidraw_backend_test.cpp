@@ -10,7 +10,7 @@
 #include "hid/fixtures/descriptors.h"
 #include "hid/hid_interface.h"
 #include "hid/hidraw_device.h"
-#include "support/temp_dir.h"
+#include "hid/hidraw_fixture.h"
 
 namespace talonyx {
 namespace {
@@ -18,69 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-const std::vector<uint8_t> kHeadsetDescriptor = {
-    0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, // vendor collection, no report ids
-    0x09, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, 0x20, 0x81, 0x02, //
-    0x09, 0x02, 0x95, 0x20, 0x91, 0x02, 0xC0,
-};
-
-std::string Bytes(const std::vector<uint8_t>& d) {
-    return {d.begin(), d.end()};
-}
-
-// A sysfs and /dev lookalike: class/hidraw/<node>/device links to a HID device folder below a USB
-// interface folder below a USB device folder, as the kernel lays them out.
-class HidrawFixture : public ::testing::Test {
-protected:
-    fs::path Sys() const { return dir_ / "sys"; }
-    fs::path Dev() const { return dir_ / "dev"; }
-
-    struct Node {
-        int number;
-        std::optional<std::string> uevent;
-        std::vector<uint8_t> descriptor;
-        std::optional<int> interfaceNumber; // none: not on a USB interface (Bluetooth, uhid)
-    };
-
-    void AddNode(const Node& node) {
-        const std::string name = "hidraw" + std::to_string(node.number);
-        fs::path parent = Sys() / "devices" / ("usb-" + name);
-        dir_.Write(fs::relative(parent / "bcdDevice", dir_.path()).string(), "0105\n");
-        if (node.interfaceNumber) {
-            parent /= "1-1:1." + std::to_string(*node.interfaceNumber);
-            char text[8];
-            std::snprintf(text, sizeof text, "%02x\n", *node.interfaceNumber);
-            dir_.Write(fs::relative(parent / "bInterfaceNumber", dir_.path()).string(), text);
-        }
-        const fs::path device = parent / "0003:320F:5055.0001";
-        fs::create_directories(device);
-        if (node.uevent) dir_.Write(fs::relative(device / "uevent", dir_.path()).string(), *node.uevent);
-        dir_.Write(fs::relative(device / "report_descriptor", dir_.path()).string(), Bytes(node.descriptor));
-        fs::create_directories(Sys() / "class" / "hidraw" / name);
-        fs::create_directory_symlink(device, Sys() / "class" / "hidraw" / name / "device");
-        fs::create_directories(Dev());
-        // A FIFO stands in for the character device: it can be opened, polled and written to.
-        ASSERT_EQ(mkfifo((Dev() / name).c_str(), 0600), 0);
-    }
-
-    void AddKeyboard(int number = 3) {
-        AddNode({number, "DRIVER=hid-generic\nHID_ID=0003:0000320F:00005055\nHID_NAME=kb\n",
-                 test::kKeyboardInterface1, 1});
-    }
-
-    std::string NodePath(int number) const { return (Dev() / ("hidraw" + std::to_string(number))).string(); }
-
-    // Sends `bytes` as one report into a FIFO node.
-    void Send(int number, const std::vector<uint8_t>& bytes) {
-        const int fd = open(NodePath(number).c_str(), O_WRONLY | O_NONBLOCK);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-        close(fd);
-    }
-
-    test::TempDir dir_;
-};
+using test::Bytes;
+using test::HidrawFixture;
+using test::kHeadsetDescriptor;
 
 TEST_F(HidrawFixture, EnumeratesOnePathPerTopLevelCollectionAndSkipsBrokenNodes) {
     AddKeyboard(3);
@@ -148,22 +88,75 @@ TEST_F(HidrawFixture, OpenReportsTheCollectionOfThePathAndChecksIdentity) {
     }
 }
 
-TEST_F(HidrawFixture, ExistsFollowsTheNodeAndItsIdentity) {
+TEST_F(HidrawFixture, ExistsFollowsTheNodeAndTheDeviceBehindIt) {
     AddKeyboard(3);
     auto backend = MakeHidrawBackend(Sys(), Dev() / ""); // a trailing slash names the same folder
     const std::string path = "hidraw:" + NodePath(3) + "?vid_320F&pid_5055&mi_01&col04";
     EXPECT_TRUE(backend->Exists(path));
 
-    // Another device took the node number.
-    const fs::path uevent = fs::canonical(Sys() / "class/hidraw/hidraw3/device") / "uevent";
-    dir_.Write(fs::relative(uevent, dir_.path()).string(), "HID_ID=0003:0000320F:0000221C\n");
+    // Another device took the node number: its own device folder, no event needed to notice it.
+    RemoveNode(3);
+    AddMouse(3);
     EXPECT_FALSE(backend->Exists(path));
     EXPECT_FALSE(backend->Open(path, {}));
-    dir_.Write(fs::relative(uevent, dir_.path()).string(), "HID_ID=0003:0000320F:00005055\n");
+    RemoveNode(3);
+    AddKeyboard(3);
     EXPECT_TRUE(backend->Exists(path));
 
     fs::remove(NodePath(3));
     EXPECT_FALSE(backend->Exists(path));
+}
+
+// What sysfs says of a node is read once; it is read again when an event names the node or another
+// device stands behind the name, and a node that went reports its paths as removed.
+TEST_F(HidrawFixture, NodesAreReadOnceUntilAnEventOrANewDeviceSaysOtherwise) {
+    AddKeyboard(3);
+    AddMouse(5);
+    auto events = std::make_unique<test::PipeEvents>();
+    const int eventFd = events->WriteFd();
+    auto backend = MakeHidrawBackend(Sys(), Dev(), std::move(events));
+    EXPECT_GE(backend->ChangeFd(), 0);
+    const auto list = [&] {
+        backend->DrainChanges();
+        std::vector<std::string> paths;
+        EXPECT_TRUE(backend->Enumerate(paths));
+        return paths.size();
+    };
+    const auto removed = [&] {
+        std::vector<std::string> paths;
+        backend->TakeRemoved(paths);
+        return paths;
+    };
+    ASSERT_EQ(list(), 8u);
+
+    // The files are gone, the cached reading stands: nothing says the devices changed.
+    const auto device3 = fs::canonical(Sys() / "class/hidraw/hidraw3/device");
+    fs::remove(device3 / "uevent");
+    fs::remove(device3 / "report_descriptor");
+    EXPECT_EQ(list(), 8u);
+    EXPECT_TRUE(removed().empty());
+
+    // An event about hidraw3 makes it read again; unreadable now, it lists nothing and is removed.
+    ASSERT_EQ(write(eventFd, "hidraw3\n", 8), 8);
+    EXPECT_EQ(list(), 4u);
+    const auto gone = removed();
+    ASSERT_EQ(gone.size(), 4u);
+    EXPECT_EQ(gone[3], "hidraw:" + NodePath(3) + "?vid_320F&pid_5055&mi_01&col04");
+
+    // An event about a node that reads the same (it raced with a listing) removes nothing.
+    ASSERT_EQ(write(eventFd, "hidraw5\nhidraw9\n", 16), 16);
+    AddMouse(9);
+    EXPECT_EQ(list(), 8u);
+    EXPECT_TRUE(removed().empty());
+
+    // A device plugged out and in again between two listings is a removal, even on the same paths.
+    RemoveNode(9);
+    AddMouse(9);
+    EXPECT_EQ(list(), 8u);
+    EXPECT_EQ(removed().size(), 4u);
+    RemoveNode(9);
+    EXPECT_EQ(list(), 4u);
+    EXPECT_EQ(removed().size(), 4u);
 }
 
 TEST_F(HidrawFixture, ReadTimesOutAndTheInterfaceStaysUsable) {
