@@ -2,6 +2,7 @@
 
 #include "app/device_profile_ui.h"
 #include "app/key_set_control.h"
+#include "app/light_control.h"
 #include "ui/control_factory.h"
 
 namespace talonyx {
@@ -13,6 +14,7 @@ void RegisterControlClasses() {
     CControlFactory& factory = CControlFactory::Instance();
     RegisterControl<CDeviceProfileUI>(QStringLiteral("CDeviceProfileUI"));
     RegisterControl<CKeySetControlUI>(QStringLiteral("CKeySetControlUI"));
+    RegisterControl<CLightControlUI>(QStringLiteral("CLightControlUI"));
     for (const char* name : kControlClassNames) {
         const QString className = QString::fromLatin1(name);
         if (factory.IsRegistered(className)) continue;
