@@ -211,6 +211,7 @@ std::array<int, 4> CTirevaleUSBDevice::GetLightState() const {
 
 int CTirevaleUSBDevice::SetSoftwareLighting(bool on) {
     softwareLighting_ = on;
+    resendFrame_ = true;
     UpdateLightingActivity();
     if (on && kind_ == kSoftwareLightingKind) return channel_.HostLightingOn();
     return result::kSuccess;
@@ -285,6 +286,7 @@ lighting::LightingEngine& CTirevaleUSBDevice::Engine() {
 void CTirevaleUSBDevice::StartLighting() {
     if (LightingRunning()) return;
     Engine();
+    resendFrame_ = true;
     lightingThread_ = std::make_unique<lighting::LightingThread>(
         lighting::TickLength(engine_->GetFamily()),
         [this](uint32_t ticks, bool changed) { return LightingStep(ticks, changed); });
@@ -310,6 +312,7 @@ void CTirevaleUSBDevice::UpdateLightingActivity() {
 }
 
 void CTirevaleUSBDevice::LightStateChanged() {
+    resendFrame_ = true;
     UpdateLightingActivity();
     if (lightingThread_) lightingThread_->Wake();
 }
@@ -331,17 +334,19 @@ bool CTirevaleUSBDevice::PublishFrame(std::span<const uint32_t> frame) {
     return changed;
 }
 
+// A frame the device has not had yet (the first one, one after host lighting came back, one whose send
+// failed) goes out even when no entry changed.
 bool CTirevaleUSBDevice::DeliverFrame(bool changed) {
+    const bool due = resendFrame_.exchange(false) || changed;
+    if (!due) return true;
     bool sent = true;
-    if ((changed || resendFrame_) && HostDrivesLeds()) {
+    if (HostDrivesLeds()) {
         std::lock_guard lock(sendLock_);
         sent = SendLightingFrame() == result::kSuccess;
-        resendFrame_ = !sent;
     }
-    if (changed) {
-        std::lock_guard lock(frameListenerLock_);
-        if (frameListener_) frameListener_();
-    }
+    if (!sent) resendFrame_ = true;
+    std::lock_guard lock(frameListenerLock_);
+    if (frameListener_) frameListener_();
     return sent;
 }
 
