@@ -231,9 +231,16 @@ void CDeviceOptionUI::ShowFrame() {
     if (device_ && preview_ && preview_->isVisible()) device_->ShowFrameOnPage();
 }
 
+// A hidden entry's device is gone or out of reach: its lighting thread ends, and starts again when the
+// entry comes back after a first read.
 void CDeviceOptionUI::SetVisible(bool on) {
     visibleFlag_ = on;
     setVisible(on);
+    if (!device_) return;
+    if (!on)
+        device_->StopLighting();
+    else if (read_)
+        device_->StartLighting();
 }
 
 // --- timers ---------------------------------------------------------------------------------------
@@ -244,6 +251,7 @@ void CDeviceOptionUI::Arm(unsigned id, unsigned ms) {
 
 void CDeviceOptionUI::StopTimers() {
     KillTimers(this);
+    read_ = false;
     probeDone_ = nullptr;
 }
 
@@ -310,7 +318,8 @@ unsigned CDeviceOptionUI::OnFirstRead() {
     }
     device_->ReadDeviceState();
     wirelessFailures_ = 0;
-    device_->StartLighting();
+    read_ = true;
+    if (visibleFlag_) device_->StartLighting();
     if (device_->HasPowerStatus() && ChannelOpen(device_))
         Arm(entry_timer::kPowerPoll, entry_timer::kPowerAfterReadMs);
     if (Wireless(device_)) StartLinkWatch(entry_timer::kLinkWatchFirstMs);

@@ -146,6 +146,7 @@ private:
     unsigned probeIntervalMs_ = 0;
     std::function<void()> probeDone_;
     std::atomic<bool> framePending_{false};
+    bool read_ = false; // the device's first read ran
 };
 
 } // namespace talonyx

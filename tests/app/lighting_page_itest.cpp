@@ -73,11 +73,18 @@ protected:
         return control;
     }
 
+    // A drag of the slider's handle to `value`.
+    static void Slide(QSlider* slider, int value) {
+        slider->setSliderDown(true);
+        slider->setSliderPosition(value);
+        slider->setSliderDown(false);
+    }
+
     // Effect, brightness, speed and a colour typed into the edits, as the user sets them.
     static void Choose(CLightControlUI* page, int effect, int brightness, int speed, const char* red) {
         Control<QComboBox>(page, CLightControlUI::kEffectCombo)->setCurrentIndex(effect);
-        Control<QSlider>(page, CLightControlUI::kBrightness)->setValue(brightness);
-        Control<QSlider>(page, CLightControlUI::kSpeed)->setValue(speed);
+        Slide(Control<QSlider>(page, CLightControlUI::kBrightness), brightness);
+        Slide(Control<QSlider>(page, CLightControlUI::kSpeed), speed);
         auto* edit = Control<QLineEdit>(page, "deng_edit_R");
         edit->setText(QString::fromLatin1(red));
         QFocusEvent out(QEvent::FocusOut);
@@ -88,6 +95,20 @@ protected:
     std::shared_ptr<emu::UsbDevice> keyboardUsb;
     CTirevaleKeyboardDevice* keyboard = nullptr;
 };
+
+TEST(LightLayoutRules, SameButtonAndCustomColoursFollowTheEffect) {
+    for (int effect = 0; effect <= 31; ++effect) {
+        const bool same = effect == 4 || effect == 5 || effect == 6 || effect == 23 || effect == 28;
+        EXPECT_EQ(LightLayoutFor(kKindKeyboard, effect).same, same) << effect;
+    }
+    const LightLayoutRule custom = LightLayoutFor(kKindKeyboard, 20);
+    EXPECT_TRUE(custom.customGroups);
+    EXPECT_EQ(custom.speed, PartState::Hidden);
+    EXPECT_FALSE(LightLayoutFor(kKindKeyboard, 40).effectEnabled);
+    EXPECT_EQ(LightLayoutFor(kKindHeadset, 3), LightLayoutFor(kKindMousePad, 3));
+    EXPECT_EQ(LightLayoutFor(kKindMousePad, 3).speed, PartState::Disabled);
+    EXPECT_EQ(LightLayoutFor(kKindMouse, 9).brightness, PartState::Disabled);
+}
 
 TEST_F(LightingPages, SettingsReachTheKeyboardAndThePad) {
     CLightControlUI* page = Page(kKeyboardEntry);
@@ -135,12 +156,13 @@ TEST_F(LightingPages, SameModeGivesEveryDeviceItsOwnCodeAndTheHeadsetItsFrames) 
     EXPECT_EQ(padUsb->Firmware()->Memory()[1], 4) << "the pad's blink";
     EXPECT_EQ(headsetUsb->Firmware()->Memory()[1], 4);
     for (int n = 0; n < window->Devices()->Count(); ++n)
-        if (CTirevaleUSBDevice* device = DeviceOf(*window, n); device && Shown(*window, n))
+        if (CTirevaleUSBDevice* device = DeviceOf(*window, n); device && Shown(*window, n)) {
             EXPECT_TRUE(device->Channel().ExternalColour()) << "entry " << n;
+        }
 
     // A change on one page takes that device back from the synchronisation.
     CLightControlUI* padPage = Page(EntryOfKind(kKindMousePad));
-    Control<QSlider>(padPage, CLightControlUI::kBrightness)->setValue(1);
+    Slide(Control<QSlider>(padPage, CLightControlUI::kBrightness), 1);
     EXPECT_FALSE(DeviceOf(*window, EntryOfKind(kKindMousePad))->Channel().ExternalColour());
 }
 

@@ -187,7 +187,8 @@ TEST(HeadsetOnEmulator, FramesAreTwelveOutputReportsCappedAt247) {
 TEST(HeadsetReports, OrderAndLayout) {
     std::array<uint8_t, 39> rgb{};
     for (size_t i = 0; i < rgb.size(); ++i)
-        rgb[i] = static_cast<uint8_t>(i * 7);
+        rgb[i] = static_cast<uint8_t>(i * 5);
+    rgb[3 * 12 + 2] = 250; // blue of LED 12
     const auto reports = HeadsetLightingReports(rgb);
     ASSERT_EQ(reports.size(), 12u);
     const std::array<std::pair<uint8_t, uint8_t>, 12> order{{{0x22, 0xAA},
@@ -207,8 +208,8 @@ TEST(HeadsetReports, OrderAndLayout) {
         EXPECT_EQ(std::pair(reports[n][1], reports[n][2]), order[n]) << n;
         EXPECT_EQ(reports[n][3], 0);
     }
-    EXPECT_EQ(reports[4][4 + 2], 7 * (3 * 2 + 1));                 // green of LED 2
-    EXPECT_EQ(reports[9][4 + 5], std::min(7 * (3 * 12 + 2), 247)); // blue of LED 12, capped
+    EXPECT_EQ(reports[4][4 + 2], 5 * (3 * 2 + 1)); // green of LED 2
+    EXPECT_EQ(reports[9][4 + 5], 247);             // blue of LED 12, capped
     EXPECT_EQ(reports[1][10], 0) << "the high registers carry six LEDs";
 }
 
