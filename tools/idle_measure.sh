@@ -27,6 +27,7 @@ args=("$@")
 work="$(mktemp -d)"
 cleanup() {
     [[ -n "${pid:-}" ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
+    [[ -n "${tray:-}" ]] && kill "$tray" 2>/dev/null || true
     [[ -n "${xvfb:-}" ]] && kill "$xvfb" 2>/dev/null || true
     rm -rf "$work"
 }
@@ -38,13 +39,19 @@ if [[ -z "${DISPLAY:-}" && "${QT_QPA_PLATFORM:-}" != offscreen ]]; then
     xvfb=$!
     export DISPLAY="$display"
     sleep 1
+    # A notification area, so that --hidden hides the window instead of minimising it.
+    if command -v trayer >/dev/null; then
+        trayer --expand false >/dev/null 2>&1 &
+        tray=$!
+        sleep 1
+    fi
 fi
 
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 # A private session bus, so a running copy of the program is not asked to come to the front instead.
 dbus-run-session -- "$binary" "${args[@]}" >"$work/log" 2>&1 &
 sleep 1
-pid="$(pgrep -n -f "$(basename "$binary") ${args[*]}" || true)"
+pid="$(pgrep -n -x talonyx || true)"
 [[ -z "$pid" ]] && { echo "the program did not start" >&2; cat "$work/log" >&2; exit 1; }
 
 sample() {

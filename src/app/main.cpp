@@ -14,9 +14,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: talonyx [--emulate KINDS] [--list-devices | --screenshots DIR | --hidden]\n"
+    "usage: talonyx [--emulate KINDS] [--list-devices | --screenshots DIR]\n"
     "  (no option)       open the main window\n"
-    "  --hidden          start in the notification area, the window not shown\n"
     "  --list-devices    run one device discovery pass and list the interfaces found\n"
     "  --screenshots DIR write a PNG of every window into DIR, then end\n"
     "  --emulate KINDS   attach emulated devices: a comma list of keyboard,\n"
@@ -26,7 +25,6 @@ struct Options {
     bool listDevices = false;
     std::optional<std::string> emulate;
     std::optional<std::string> screenshots;
-    bool hidden = false;
     std::optional<int> exitCode; // set when the command line alone decides the outcome
 };
 
@@ -44,8 +42,6 @@ Options ParseOptions(int argc, char** argv) {
             options.screenshots = argv[++i];
         } else if (arg.starts_with("--screenshots=")) {
             options.screenshots = std::string(arg.substr(std::strlen("--screenshots=")));
-        } else if (arg == "--hidden") {
-            options.hidden = true;
         } else if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
             options.exitCode = 0;
@@ -85,7 +81,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     talonyx::StartupOptions startup;
-    startup.startHidden = options.hidden;
     if (options.screenshots) startup.screenshotFolder = *options.screenshots;
     const int code = talonyx::RunProgram(argc, argv, startup);
     talonyx::HidBackends::System().Remove("emu");

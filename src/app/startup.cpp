@@ -156,10 +156,7 @@ int RunProgram(int& argc, char** argv, const StartupOptions& options) {
     TraceFirstShow(*window);
     if (screenshots) TakeScreenshotsAndQuit(*window, *options.screenshotFolder);
 
-    if (options.startHidden && !screenshots)
-        window->CloseToTray();
-    else
-        window->show();
+    window->show();
     app.exec();
 
     // Teardown: the workers stop before anything they call goes away; the bus object goes before the

@@ -18,8 +18,6 @@ int LoadProgramFonts(const std::filesystem::path& programFolder);
 struct StartupOptions {
     // Write a PNG of every window into this folder once the window is up, then end.
     std::optional<std::filesystem::path> screenshotFolder;
-    // Start in the notification area, as a start with the session does.
-    bool startHidden = false;
 };
 
 // The program after its command line: fonts, single instance, skin, control classes, the main window,
