@@ -186,7 +186,7 @@ void CDeviceKeyButtonUI::paintEvent(QPaintEvent*) {
 
     // The cap looks the same frame after frame while only its light changes: drawn once per look.
     const qreal ratio = devicePixelRatioF();
-    const CapLook look{size(), ratio, underMouse() && isEnabled(), isDown()};
+    const CapLook look{size(), ratio, hoverSeen_ && underMouse() && isEnabled(), isDown()};
     if (capCache_.isNull() || !(capLook_ == look)) {
         QPixmap pixmap((QSizeF(size()) * ratio).toSize());
         pixmap.setDevicePixelRatio(ratio);
