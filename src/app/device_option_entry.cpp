@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QIcon>
 
@@ -65,7 +66,9 @@ CDeviceOptionUI::CDeviceOptionUI(QWidget* parent) : QWidget(parent) {
     layout->setSpacing(0);
 }
 
-CDeviceOptionUI::~CDeviceOptionUI() = default;
+CDeviceOptionUI::~CDeviceOptionUI() {
+    if (device_) device_->SetFrameListener({});
+}
 
 CDeviceOptionUI* CDeviceOptionUI::FromLayout(const QString& file, QWidget* parent, const CreationHook& hook) {
     CLayoutBuilder builder([&hook](const QString& className, QWidget* under) -> QWidget* {
@@ -178,13 +181,66 @@ void CDeviceOptionUI::SetModelName(const QString& text) {
 }
 
 void CDeviceOptionUI::LinkDevice(CTirevaleUSBDevice* device) {
+    if (device_ && device_ != device) {
+        device_->SetFrameListener({});
+        device_->SetPreviewWanted(false);
+    }
     device_ = device;
-    if (!device) StopTimers();
+    if (!device) {
+        StopTimers();
+        return;
+    }
+    device_->SetFrameListener([this] { OnFramePublished(); });
+    UpdatePreviewWanted();
 }
 
+void CDeviceOptionUI::SetPreviewControl(QWidget* control) {
+    if (preview_) preview_->removeEventFilter(this);
+    preview_ = control;
+    if (control) control->installEventFilter(this);
+    UpdatePreviewWanted();
+}
+
+// Show and hide reach the picture when its page is switched and when the window is shown or hidden.
+bool CDeviceOptionUI::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == preview_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        UpdatePreviewWanted();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CDeviceOptionUI::UpdatePreviewWanted() {
+    if (!device_) return;
+    const bool shown = preview_ && preview_->isVisible() && device_->PreviewFlag();
+    device_->SetPreviewWanted(shown);
+    if (shown) ShowFrame();
+}
+
+void CDeviceOptionUI::OnFramePublished() {
+    // One queued call per batch of frames: the UI thread shows the latest frame when it gets to it.
+    if (framePending_.exchange(true)) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            framePending_ = false;
+            ShowFrame();
+        },
+        Qt::QueuedConnection);
+}
+
+void CDeviceOptionUI::ShowFrame() {
+    if (device_ && preview_ && preview_->isVisible()) device_->ShowFrameOnPage();
+}
+
+// A hidden entry's device is gone or out of reach: its lighting thread ends, and starts again when the
+// entry comes back after a first read.
 void CDeviceOptionUI::SetVisible(bool on) {
     visibleFlag_ = on;
     setVisible(on);
+    if (!device_) return;
+    if (!on)
+        device_->StopLighting();
+    else if (read_)
+        device_->StartLighting();
 }
 
 // --- timers ---------------------------------------------------------------------------------------
@@ -195,6 +251,7 @@ void CDeviceOptionUI::Arm(unsigned id, unsigned ms) {
 
 void CDeviceOptionUI::StopTimers() {
     KillTimers(this);
+    read_ = false;
     probeDone_ = nullptr;
 }
 
@@ -218,9 +275,6 @@ void CDeviceOptionUI::OnTimer(unsigned id) {
     unsigned again = 0;
     if (device_) {
         switch (id) {
-        case entry_timer::kLightingFrame:
-            again = OnLightingFrame();
-            break;
         case entry_timer::kFirstRead:
             again = OnFirstRead();
             break;
@@ -253,17 +307,6 @@ void CDeviceOptionUI::OnTimer(unsigned id) {
         KillTimer(this, id);
 }
 
-unsigned CDeviceOptionUI::OnLightingFrame() {
-    const int sent = device_->SendLightingFrame();
-    if (IsSelected() && device_->PreviewFlag() && preview_) preview_->update();
-    if (!ChannelOpen(device_)) return 0;
-    const unsigned normal = Wireless(device_) ? entry_timer::kWirelessFrameMs : entry_timer::kWiredFrameMs;
-    if (sent == result::kSuccess) return normal;
-    // A device that does not take frames must not keep the UI thread busy with them.
-    const auto backoff = static_cast<unsigned>(CTirevaleUSBDevice::kFailedFrameBackoff.count());
-    return std::max(normal, backoff);
-}
-
 unsigned CDeviceOptionUI::OnFirstRead() {
     if (Wireless(device_) && ChannelOpen(device_)) {
         if (!device_->QueryWirelessLink()) {
@@ -275,7 +318,8 @@ unsigned CDeviceOptionUI::OnFirstRead() {
     }
     device_->ReadDeviceState();
     wirelessFailures_ = 0;
-    Arm(entry_timer::kLightingFrame, entry_timer::kWiredFrameMs);
+    read_ = true;
+    if (visibleFlag_) device_->StartLighting();
     if (device_->HasPowerStatus() && ChannelOpen(device_))
         Arm(entry_timer::kPowerPoll, entry_timer::kPowerAfterReadMs);
     if (Wireless(device_)) StartLinkWatch(entry_timer::kLinkWatchFirstMs);

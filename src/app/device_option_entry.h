@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <functional>
 
@@ -16,7 +17,6 @@ class CTirevaleUSBDevice;
 
 // The timers an entry runs on its device.
 namespace entry_timer {
-inline constexpr unsigned kLightingFrame = 1000;
 inline constexpr unsigned kFirstRead = 1001;
 inline constexpr unsigned kReread = 1002;
 inline constexpr unsigned kHook1003 = 1003;
@@ -26,8 +26,6 @@ inline constexpr unsigned kLinkWatch = 1007;
 // After a switch to the receiver: asks for the link until it answers.
 inline constexpr unsigned kLinkProbe = 1008;
 
-inline constexpr unsigned kWiredFrameMs = 5;
-inline constexpr unsigned kWirelessFrameMs = 500;
 inline constexpr unsigned kFirstReadMs = 500;
 inline constexpr unsigned kFirstReadRetryMs = 3000;
 inline constexpr unsigned kPowerAfterReadMs = 50;
@@ -38,8 +36,10 @@ inline constexpr int kWirelessFailureWrap = 20;
 } // namespace entry_timer
 
 // One device in the main window's device list: its selection button, its shared-lighting option, its
-// model name, and the timers that drive the device (first read, lighting frames, re-reads, power
-// polling, the wireless link watch). Its toolkit class name is "DeviceOption".
+// model name, and the timers that drive the device (first read, re-reads, power polling, the wireless
+// link watch). The device's lighting thread computes and sends the frames; the entry starts it after
+// the first read, tells it whether the page is on screen, and shows its frames on the page.
+// Its toolkit class name is "DeviceOption".
 //
 // It is also the device's events sink: the device's reader threads ask it for a re-read, and it runs
 // that on the UI thread.
@@ -91,7 +91,8 @@ public:
     // Its position in the device list, the index its visibility requests carry.
     void SetEntryIndex(int index) { entryIndex_ = index; }
     int EntryIndex() const { return entryIndex_; }
-    void SetPreviewControl(QWidget* control) { preview_ = control; }
+    // The page's LED picture: while it is on screen the device computes frames for it.
+    void SetPreviewControl(QWidget* control);
 
     void SetVisible(bool on);
     bool IsVisibleFlag() const { return visibleFlag_; }
@@ -110,10 +111,16 @@ public:
     void RequestReread(std::chrono::milliseconds delay) override;
     void RequestRefresh() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void OnTimer(unsigned id);
+    // The device published a new frame (lighting thread): shown from the UI thread, once per batch.
+    void OnFramePublished();
+    void ShowFrame();
+    void UpdatePreviewWanted();
     // Each returns the interval to run again after, or 0 to stop.
-    unsigned OnLightingFrame();
     unsigned OnFirstRead();
     unsigned OnPowerPoll();
     unsigned OnLinkWatch();
@@ -138,6 +145,8 @@ private:
     int probeTriesLeft_ = 0;
     unsigned probeIntervalMs_ = 0;
     std::function<void()> probeDone_;
+    std::atomic<bool> framePending_{false};
+    bool read_ = false; // the device's first read ran
 };
 
 } // namespace talonyx

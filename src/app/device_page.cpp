@@ -5,6 +5,7 @@
 #include "app/app_log.h"
 #include "app/device_profile_ui.h"
 #include "app/key_set_control.h"
+#include "app/light_control.h"
 #include "ui/controls.h"
 #include "ui/device_key_button.h"
 #include "ui/select_panel.h"
@@ -58,6 +59,13 @@ public:
 
     void Refresh() override {
         if (page_) page_->update();
+    }
+
+    void ShowLighting(int kind, const std::vector<EffectEntry>& effects, const LightInfo& light) override {
+        auto* control = page_ ? page_->LightControl() : nullptr;
+        if (!control) return;
+        control->Bind(kind, effects);
+        control->ShowState(light);
     }
 
     // The keyboard changed its profiles by itself: the bar shows the list as the files hold it now.
@@ -148,6 +156,11 @@ CKeySetControlUI* CDevicePageUI::KeySetControl() const {
 
 void CDevicePageUI::ShowSameControl(bool on) {
     if (QWidget* same = FindSubControl(this, QString::fromLatin1(kSameControlName))) same->setVisible(on);
+    if (CLightControlUI* control = LightControl()) control->SetSameAvailable(on);
+}
+
+CLightControlUI* CDevicePageUI::LightControl() const {
+    return FindSubControl<CLightControlUI>(this, QString::fromLatin1(CLightControlUI::kItemName));
 }
 
 } // namespace talonyx

@@ -13,6 +13,7 @@ namespace talonyx {
 class CDeviceKeyButtonUI;
 class CDeviceProfileUI;
 class CKeySetControlUI;
+class CLightControlUI;
 
 // The Qt part of a device's settings page: the control tree built from the device's page layout, with
 // its selection panel and the key buttons in it. The device object reaches it through the binding
@@ -38,6 +39,7 @@ public:
     // The page's profile selector and key editor; null when the page has none.
     CDeviceProfileUI* ProfileControl() const;
     CKeySetControlUI* KeySetControl() const;
+    CLightControlUI* LightControl() const;
     // Shows or hides the lighting page's "same" control, when the page has one.
     void ShowSameControl(bool on);
 

@@ -1,5 +1,7 @@
 #include "app/main_window.h"
+
 #include "app/main_window_routing.h"
+#include "app/sync_lighting_worker.h"
 
 #include <algorithm>
 
@@ -92,6 +94,9 @@ CMainWnd::CMainWnd(MainWndSetup setup)
     router_ = std::make_unique<PageEventRouter>(*routingHost_);
     workers_.Put(WorkerSlots::kDiscovery, std::make_unique<DiscoveryWorker>(slots_, *this, backends_));
     SetUpChildWindows();
+    auto sync = std::make_unique<SyncLightingWorker>();
+    syncLighting_ = sync.get();
+    workers_.Put(WorkerSlots::kSynchronisedLighting, std::move(sync));
 }
 
 CMainWnd::~CMainWnd() {

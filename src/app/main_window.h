@@ -76,6 +76,9 @@ public:
     // Stops the workers and removes the tray icon; the window stays an object until deleted. Senders
     // blocked on the window are released first, so no worker can hang the UI thread here.
     void Shutdown();
+    // Closes the child windows and hides the window to the notification area (minimises it when the
+    // desktop has none).
+    void CloseToTray();
 
     // ProgramControl, on the UI thread.
     void BringToFront() override;
@@ -161,7 +164,6 @@ private:
     void FitToMonitor();
     void UpdateNoDeviceLink();
     void TrayLeftClick();
-    void CloseToTray();
     void ShowMenuAt(QPoint point, unsigned align);
     void SetLightingControl(bool on, bool announce);
     void UpdateLightingButton();
@@ -217,7 +219,8 @@ private:
 
     // Requested before the workers are joined: a worker blocked sending to this window gives up.
     std::stop_source sendStop_;
-    WorkerSlots workers_; // last: stopped before anything they use goes away
+    class SyncLightingWorker* syncLighting_ = nullptr; // owned by workers_
+    WorkerSlots workers_;                              // last: stopped before anything they use goes away
 };
 
 } // namespace talonyx

@@ -11,10 +11,12 @@
 #include "app/device_page.h"
 #include "app/device_profile_ui.h"
 #include "app/key_page_actions.h"
+#include "app/light_page_actions.h"
 #include "app/main_controls.h"
 #include "app/main_messages.h"
 #include "app/message_window.h"
 #include "app/profile_actions.h"
+#include "app/sync_lighting_worker.h"
 #include "devices/usb_device.h"
 
 namespace talonyx {
@@ -89,7 +91,7 @@ CDevicePageUI* CMainWnd::Routing::PageOf(const CTirevaleUSBDevice& device) const
 }
 
 void CMainWnd::Routing::Forward(PageFeature feature, CTirevaleUSBDevice& device, const TNotifyUI& msg,
-                                int index, int) {
+                                int index, int argument) {
     CDevicePageUI* page = PageOf(device);
     switch (feature) {
     case PageFeature::ProfileOperations:
@@ -98,6 +100,19 @@ void CMainWnd::Routing::Forward(PageFeature feature, CTirevaleUSBDevice& device,
     case PageFeature::KeyPage:
         if (page) HandleKeyPageEvent(*this, device, *page, msg, index);
         return;
+    case PageFeature::LightingPage:
+        if (page) HandleLightingPageEvent(*this, device, *page, msg, index, argument);
+        return;
+    case PageFeature::SynchronisedLighting: {
+        if (!window_.syncLighting_ || !window_.Devices()) return;
+        std::vector<CTirevaleUSBDevice*> devices;
+        for (int n = 0; n < window_.Devices()->Count(); ++n)
+            if (CDeviceOptionUI* entry = window_.Devices()->Entry(n); entry && entry->IsVisibleFlag())
+                devices.push_back(entry->Device());
+        StartSynchronisedLighting(*this, device, *window_.syncLighting_, devices,
+                                  [this](CTirevaleUSBDevice& d) { return PageOf(d); });
+        return;
+    }
     default:
         break;
     }

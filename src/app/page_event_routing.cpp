@@ -44,6 +44,7 @@ constexpr RouteEntry kClicks[] = {
     Act("setbtn", A::OpenSettings),
     Act("key_", A::KeyButton),
     Fwd("color_option_", F::LightingPage),
+    Fwd("deng_colordp_btn", F::LightingPage),
     Fwd("audiocolor_option_", F::AudioColour),
     Act("windowdeviceset_", A::OpenSystemDeviceSettings),
     Fwd("DPI_color_option_", F::StageColourPicker, k::kMouse),

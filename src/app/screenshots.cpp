@@ -8,11 +8,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMenu>
 #include <QPixmap>
 
 #include "app/about_window.h"
 #include "app/app_log.h"
+#include "app/colour_picker.h"
 #include "app/main_window.h"
 #include "app/message_window.h"
 #include "app/set_window.h"
@@ -154,6 +156,20 @@ int WriteScreenshots(const QString& folder) {
     }
     message->Close(0);
     written += ShootSmallWindows(dir);
+    // The colour picker, over a picker file of its own so the user's collected colours stay as they are.
+    const QString pickerFile = dir.filePath(QStringLiteral("picker.config"));
+    auto* picker = new CColorSelectWnd(pickerFile.toStdString(),
+                                       (DefaultDataFolder() / ColourPickerFile::kFileName).string());
+    if (picker->Create(nullptr, QStringLiteral("PalletDialog"), Qt::Tool | Qt::FramelessWindowHint)) {
+        picker->resize(800, 572);
+        picker->ShowColour(qRgb(0x20, 0xC9, 0x97));
+        picker->AllowSevenColour(true);
+        picker->ShowWindow(true);
+        written += Save(picker->grab(), dir, QString::fromLatin1(CColorSelectWnd::kWindowName));
+        picker->Close(0);
+    }
+    delete picker;
+    QFile::remove(pickerFile);
     if (std::unique_ptr<QMenu> menu{BuildMenu(QStringLiteral("menu.ui"))}) {
         menu->ensurePolished();
         menu->adjustSize();

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "devices/effect_code_list.h"
 #include "profiles/profile_records.h"
 
 namespace talonyx {
@@ -49,6 +50,10 @@ public:
     virtual void Refresh() {}
     // The device's profiles may have changed on the device: read the profile list again.
     virtual void ReloadProfileList() {}
+    // Shows the lighting state of a device of `kind` whose effects are `effects` on the page's
+    // lighting control.
+    virtual void ShowLighting(int /*kind*/, const std::vector<EffectEntry>& /*effects*/,
+                              const LightInfo& /*light*/) {}
 
     // Sets up the page's profile control for a device of `kind` whose profiles live in `userFolder`
     // and start from `defaultDocument`; the id of the profile it selects, empty when the page has no

@@ -48,6 +48,7 @@ CTirevaleKeyboardDevice::CTirevaleKeyboardDevice(HidBackends& backends)
 }
 
 CTirevaleKeyboardDevice::~CTirevaleKeyboardDevice() {
+    StopLighting();
     StopNotificationReaders();
 }
 
@@ -304,30 +305,34 @@ void CTirevaleKeyboardDevice::OnProfileNotification(uint16_t code) {
 
 // --- lighting --------------------------------------------------------------------------------------
 
+bool CTirevaleKeyboardDevice::HostDrivesLeds() const {
+    return SoftwareLighting() &&
+           std::ranges::find(kHostDrivenEffects, CurrentEffect()) != kHostDrivenEffects.end();
+}
+
 int CTirevaleKeyboardDevice::SendLightingFrame() {
-    if (!SoftwareLighting()) return result::kSuccess;
+    const size_t keys = tableKeys_;
+    if (!HostDrivesLeds() || keys == 0) return result::kSuccess;
     std::array<uint8_t, kFrameBufferSize> buffer{};
-    DevicePageBinding* page = PageBinding();
-    const auto& buttons = LedButtons();
-    for (size_t i = 0; i < buttons.size(); ++i) {
+    for (size_t i = 0; i < static_cast<size_t>(LedCount()); ++i) {
         const uint32_t entry = GetLedColour(static_cast<int>(i));
         const uint32_t level = entry >> 24;
-        if (page && buttons[i] && page->ButtonVisible(*buttons[i]))
-            page->ShowButtonColour(*buttons[i], entry & 0xFFFFFF, static_cast<uint8_t>(level));
         if (const auto led = FrameLed(maps_, i))
             PutColour(buffer, *led, Scaled(entry, level), Scaled(entry >> 8, level),
                       Scaled(entry >> 16, level));
     }
-    const bool hostDriven =
-        std::ranges::find(kHostDrivenEffects, CurrentLight().effect) != kHostDrivenEffects.end();
-    if (!hostDriven || tableKeys_ == 0) return result::kSuccess;
-    return Channel().WriteLightingFrame(std::span(buffer).first(tableKeys_ * 3));
+    return Channel().WriteLightingFrame(std::span(buffer).first(keys * 3));
 }
 
 void CTirevaleKeyboardDevice::SetCustomKeyColour(int led) {
     const LightInfo light = CurrentLight();
     if (light.effect != kCustomColourEffect || led < 0 || led >= LedCount()) return;
     SetLedColour(led, light.red | light.green << 8 | light.blue << 16 | 0xFFu << 24);
+    std::vector<uint32_t> colours(static_cast<size_t>(LedCount()));
+    for (size_t i = 0; i < colours.size(); ++i)
+        colours[i] = GetLedColour(static_cast<int>(i));
+    Engine().SetCustomColours(std::move(colours));
+    LightStateChanged();
 }
 
 int CTirevaleKeyboardDevice::StoreCustomColours(int group) {
@@ -342,6 +347,20 @@ int CTirevaleKeyboardDevice::StoreCustomColours(int group) {
     }
     profile_.SetCustomColours(colours, group);
     profile_.Save();
+    return WriteCustomColours(group);
+}
+
+int CTirevaleKeyboardDevice::FillCustomColours(uint32_t colour, int group) {
+    if (!DocumentLoaded() || group < 0 || group >= CKeyboardProfiledata::kMaxColourGroups)
+        return result::kInvalidRequest;
+    const ColourRGBA rgba{static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
+                          static_cast<uint8_t>(colour >> 16), 0xFF};
+    const auto count =
+        static_cast<size_t>(std::min<int>(LedCount(), CKeyboardProfiledata::kMaxColoursPerGroup));
+    profile_.SetCustomColours(std::vector<ColourRGBA>(count, rgba), group);
+    profile_.Save();
+    Engine().SetCustomColours(std::vector<uint32_t>(count, (colour & 0xFFFFFF) | 0xFFu << 24));
+    LightStateChanged();
     return WriteCustomColours(group);
 }
 

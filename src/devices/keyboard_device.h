@@ -58,9 +58,11 @@ public:
     void ShowFunctionTab(int type) override;
     // The profile's lighting becomes the lighting state.
     int ApplyLighting() override;
-    // Places each position's colour at its LED's place in the frame; only the host-driven effects
-    // send it (by cable), the others animate on the keyboard and the frame feeds the page alone.
+    // Places each position's colour at its LED's place in the frame (lighting thread).
     int SendLightingFrame() override;
+    // Only the host-driven effects are sent (by cable, after a table read); the others animate on the
+    // keyboard and the frame feeds the page alone.
+    bool HostDrivesLeds() const override;
     // The first full read: information block, key table and LED index table (position maps), then the
     // profile and the settings block. The first failing result; a failed table read keeps the tables
     // and maps of the last good read.
@@ -108,6 +110,9 @@ public:
     int StoreCustomColours(int group);
     // Sends the profile's colours of `group` to the keyboard (by cable; nothing through the receiver).
     int WriteCustomColours(int group);
+    // Every LED's custom colour becomes `colour` (red | green << 8 | blue << 16): stored as group
+    // `group` of the profile (saved), shown by the custom colour effect and sent.
+    int FillCustomColours(uint32_t colour, int group);
 
     // --- state ----------------------------------------------------------------------------------
     CKeyboardProfiledata& Profile() { return profile_; }
@@ -161,12 +166,13 @@ private:
     CKeyboardProfiledata profile_;
     std::filesystem::path dataFolder_;
     std::vector<uint8_t> effectCodes_;
+    std::vector<EffectEntry> effectNames_;
     std::vector<KeyAssignmentRecord> assignments_;
     KeyboardSystemSettings system_;
     InformationBlock info_{};
     std::array<uint8_t, kFrameBufferSize> keyTable_{};
     std::array<uint8_t, kFrameBufferSize> ledTable_{};
-    size_t tableKeys_ = 0; // K of the last good table read; 0 before it
+    std::atomic<size_t> tableKeys_{0}; // K of the last good table read; 0 before it
     PositionMaps maps_ = EmptyPositionMaps();
     KnownKeys knownKeys_;
     std::optional<KeyboardPowerStatus> powerStatus_;

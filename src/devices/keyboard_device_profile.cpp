@@ -32,7 +32,9 @@ std::filesystem::path CTirevaleKeyboardDevice::GetProfilePath() const {
 
 void CTirevaleKeyboardDevice::ReloadDataFiles() {
     const auto row = static_cast<Json::ArrayIndex>(std::max(GetLightingDataIndex(), 0));
-    effectCodes_ = EffectCodeList(ReadJsonFile(DataFolder() / kEffectListFileName), row);
+    const Json::Value document = ReadJsonFile(DataFolder() / kEffectListFileName);
+    effectCodes_ = EffectCodeList(document, row);
+    effectNames_ = EffectNameList(document, row);
 }
 
 void CTirevaleKeyboardDevice::TakeDocument() {
@@ -51,7 +53,17 @@ int CTirevaleKeyboardDevice::LoadProfile() {
 }
 
 int CTirevaleKeyboardDevice::ApplyLighting() {
-    StoreLightState(profile_.GetLightInfo());
+    // Without a document the state stays what it is.
+    if (!DocumentLoaded()) return 0;
+    const LightInfo light = profile_.GetLightInfo();
+    // The custom colour effect shows the selected group's colours.
+    const auto colours =
+        profile_.GetCustomColours(light.customGroup, CKeyboardProfiledata::kMaxColoursPerGroup);
+    std::vector<uint32_t> packed(colours.size());
+    for (size_t i = 0; i < colours.size(); ++i)
+        packed[i] = colours[i].red | colours[i].green << 8 | colours[i].blue << 16 | 0xFFu << 24;
+    Engine().SetCustomColours(std::move(packed));
+    StoreLightState(light);
     return 1;
 }
 
@@ -65,8 +77,11 @@ void CTirevaleKeyboardDevice::RestoreDefaults() {
     RefreshPage();
 }
 
+// The lighting state the page changed goes into the document with it.
 void CTirevaleKeyboardDevice::SaveProfile() {
-    if (DocumentLoaded()) profile_.Save();
+    if (!DocumentLoaded()) return;
+    profile_.SetLightInfo(CurrentLight());
+    profile_.Save();
 }
 
 void CTirevaleKeyboardDevice::RefreshPage() {
@@ -80,6 +95,7 @@ void CTirevaleKeyboardDevice::RefreshPage() {
     }
     page->ShowKeyFunctions(keys, MacroNames());
     ShowKeyAvailability();
+    page->ShowLighting(Kind(), effectNames_, CurrentLight());
     page->Refresh();
 }
 

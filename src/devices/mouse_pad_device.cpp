@@ -3,9 +3,12 @@
 namespace talonyx {
 
 CTirevaleMousePadDevice::CTirevaleMousePadDevice(HidBackends& backends)
-    : CTirevaleUSBDevice(DeviceTraits{kKindMousePad, kKindMousePad, 0, 0x0401}, backends) {}
+    : CTirevaleLightingBlockDevice(DeviceTraits{kKindMousePad, kKindMousePad, 0, 0x0401, kPadRereadDelay},
+                                   std::make_unique<CBasicProfiledata>(CBasicProfiledata::Limits{0, 15}),
+                                   backends) {}
 
 CTirevaleMousePadDevice::~CTirevaleMousePadDevice() {
+    StopLighting();
     StopNotificationReaders();
 }
 

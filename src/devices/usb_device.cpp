@@ -1,8 +1,10 @@
 #include "devices/usb_device.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 
+#include "devices/lighting_registry.h"
 #include "devices/trace.h"
 #include "platform/folders.h"
 
@@ -61,6 +63,7 @@ CTirevaleUSBDevice::CTirevaleUSBDevice(const DeviceTraits& traits, HidBackends& 
       readers_(notificationChannel_, [this](uint16_t code) { HandleNotification(code); }) {}
 
 CTirevaleUSBDevice::~CTirevaleUSBDevice() {
+    StopLighting();
     StopNotificationReaders();
 }
 
@@ -70,6 +73,9 @@ void CTirevaleUSBDevice::SetKeyCount(int count) {
 }
 
 void CTirevaleUSBDevice::SetLedCount(int count) {
+    // The engine and the thread are made for one LED count.
+    StopLighting();
+    engine_.reset();
     ledCount_ = ClampCount(count, kMaxLedCount);
     const auto n = static_cast<size_t>(ledCount_);
     frame_ = std::vector<std::atomic<uint32_t>>(n);
@@ -80,6 +86,7 @@ void CTirevaleUSBDevice::SetLedCount(int count) {
 
 void CTirevaleUSBDevice::SetIdentity(const InterfaceRecord& record) {
     identity_ = record;
+    if (kind_ != record.kind && !LightingRunning()) engine_.reset();
     kind_ = record.kind;
     subKind_ = record.role;
 }
@@ -139,25 +146,31 @@ void CTirevaleUSBDevice::InitPage() {
     SetUpPage();
 }
 
-// The colour frame goes to the device as 3 bytes per LED, each component scaled by the LED's level; the
-// page's LED buttons show the same. LEDs from 170 on have no place in the frame: the frame buffer ends
-// there, whatever LED count the device was given.
+// The colour frame goes to the device as 3 bytes per LED, each component scaled by the LED's level.
+// LEDs from 170 on have no place in the frame: the frame buffer ends there, whatever LED count the
+// device was given.
 int CTirevaleUSBDevice::SendLightingFrame() {
     if (!softwareLighting_) return result::kSuccess;
     std::array<uint8_t, kFrameBufferSize> buffer{};
-    const size_t count = frame_.size();
+    const size_t count = std::min(frame_.size(), kFrameLedLimit);
     for (size_t i = 0; i < count; ++i) {
         const uint32_t entry = frame_[i].load(std::memory_order_relaxed);
         const uint32_t level = entry >> 24;
-        if (page_ && i < ledButtons_.size() && ledButtons_[i] && page_->ButtonVisible(*ledButtons_[i]))
-            page_->ShowButtonColour(*ledButtons_[i], entry & 0xFFFFFF, static_cast<uint8_t>(level));
-        if (i >= kFrameLedLimit) continue;
         buffer[3 * i] = Scaled(entry, level);
         buffer[3 * i + 1] = Scaled(entry >> 8, level);
         buffer[3 * i + 2] = Scaled(entry >> 16, level);
     }
     const size_t bytes = std::min(count, kFrameLedLimit) * 3;
     return channel_.WriteLightingFrame(std::span<const uint8_t>(buffer.data(), bytes));
+}
+
+void CTirevaleUSBDevice::ShowFrameOnPage() {
+    if (!softwareLighting_ || !page_) return;
+    for (size_t i = 0; i < frame_.size() && i < ledButtons_.size(); ++i) {
+        if (!ledButtons_[i] || !page_->ButtonVisible(*ledButtons_[i])) continue;
+        const uint32_t entry = frame_[i].load(std::memory_order_relaxed);
+        page_->ShowButtonColour(*ledButtons_[i], entry & 0xFFFFFF, static_cast<uint8_t>(entry >> 24));
+    }
 }
 
 void CTirevaleUSBDevice::SetLedColour(int index, uint32_t packed) {
@@ -183,6 +196,9 @@ void CTirevaleUSBDevice::SetLightState(int a, int b, int c, int d) {
                                         static_cast<uint32_t>(c), static_cast<uint32_t>(d)};
     for (size_t i = 0; i < lightState_.size(); ++i)
         lightState_[i] = static_cast<uint8_t>(words[i / 4] >> (8 * (i % 4)));
+    currentEffect_ = lightState_[0];
+    Engine().SetState(std::bit_cast<LightInfo>(lightState_));
+    LightStateChanged();
 }
 
 std::array<int, 4> CTirevaleUSBDevice::GetLightState() const {
@@ -195,6 +211,8 @@ std::array<int, 4> CTirevaleUSBDevice::GetLightState() const {
 
 int CTirevaleUSBDevice::SetSoftwareLighting(bool on) {
     softwareLighting_ = on;
+    resendFrame_ = true;
+    UpdateLightingActivity();
     if (on && kind_ == kSoftwareLightingKind) return channel_.HostLightingOn();
     return result::kSuccess;
 }
@@ -233,7 +251,7 @@ void CTirevaleUSBDevice::HandleNotification(uint16_t code) {
         }
         OnRereadNotification(code);
         std::lock_guard lock(sinkLock_);
-        if (sink_) sink_->RequestReread(kRereadDelay);
+        if (sink_) sink_->RequestReread(traits_.rereadDelay);
         return;
     }
     if (code > kLastCommonCode) OnProfileNotification(code);
@@ -247,6 +265,108 @@ void CTirevaleUSBDevice::RequestPageRefresh() {
 std::optional<size_t> CTirevaleUSBDevice::KeyButton(int key) const {
     if (key < 0 || static_cast<size_t>(key) >= keyButtons_.size()) return std::nullopt;
     return keyButtons_[static_cast<size_t>(key)];
+}
+
+// --- software lighting ------------------------------------------------------------------------------
+
+lighting::Family CTirevaleUSBDevice::LightingFamily() const {
+    if (kind_ == kKindKeyboard || kind_ == kKindKeyboardReceiver) return lighting::Family::Keyboard;
+    if (kind_ == kKindMouse || kind_ == kKindMouseReceiver) return lighting::Family::Mouse;
+    return lighting::Family::PadOrHeadset;
+}
+
+lighting::LightingEngine& CTirevaleUSBDevice::Engine() {
+    if (!engine_) {
+        engine_ = std::make_unique<lighting::LightingEngine>(LightingFamily(), frame_.size());
+        engine_->SetState(std::bit_cast<LightInfo>(lightState_));
+    }
+    return *engine_;
+}
+
+void CTirevaleUSBDevice::StartLighting() {
+    if (LightingRunning()) return;
+    Engine();
+    resendFrame_ = true;
+    lightingThread_ = std::make_unique<lighting::LightingThread>(
+        lighting::TickLength(engine_->GetFamily()),
+        [this](uint32_t ticks, bool changed) { return LightingStep(ticks, changed); });
+    lightingThread_->Start();
+    UpdateLightingActivity();
+    LightingRegistry::Instance().Add(this);
+}
+
+void CTirevaleUSBDevice::StopLighting() {
+    LightingRegistry::Instance().Remove(this);
+    if (!lightingThread_) return;
+    lightingThread_->Stop();
+    lightingThread_.reset();
+}
+
+void CTirevaleUSBDevice::SetPreviewWanted(bool on) {
+    previewWanted_ = on;
+    UpdateLightingActivity();
+}
+
+void CTirevaleUSBDevice::UpdateLightingActivity() {
+    if (lightingThread_) lightingThread_->SetActive(previewWanted_ || HostDrivesLeds());
+}
+
+void CTirevaleUSBDevice::LightStateChanged() {
+    resendFrame_ = true;
+    UpdateLightingActivity();
+    if (lightingThread_) lightingThread_->Wake();
+}
+
+void CTirevaleUSBDevice::SetFrameListener(std::function<void()> listener) {
+    std::lock_guard lock(frameListenerLock_);
+    frameListener_ = std::move(listener);
+}
+
+void CTirevaleUSBDevice::KeyEvent(int position, int kind) {
+    Engine().KeyEvent(position, kind);
+    if (lightingThread_) lightingThread_->Wake();
+}
+
+bool CTirevaleUSBDevice::PublishFrame(std::span<const uint32_t> frame) {
+    bool changed = false;
+    for (size_t i = 0; i < frame.size() && i < frame_.size(); ++i)
+        if (frame_[i].exchange(frame[i], std::memory_order_relaxed) != frame[i]) changed = true;
+    return changed;
+}
+
+// A frame the device has not had yet (the first one, one after host lighting came back, one whose send
+// failed) goes out even when no entry changed.
+bool CTirevaleUSBDevice::DeliverFrame(bool changed) {
+    const bool due = resendFrame_.exchange(false) || changed;
+    if (!due) return true;
+    bool sent = true;
+    if (HostDrivesLeds()) {
+        std::lock_guard lock(sendLock_);
+        sent = SendLightingFrame() == result::kSuccess;
+    }
+    if (!sent) resendFrame_ = true;
+    std::lock_guard lock(frameListenerLock_);
+    if (frameListener_) frameListener_();
+    return sent;
+}
+
+// The lighting thread: while the channel is closed or synchronised lighting owns the frame it changes
+// nothing; otherwise it runs the steps that fell due, publishes the frame and sends it when it changed.
+// It asks to run again at the effect's next step; a static effect waits until something changes.
+uint32_t CTirevaleUSBDevice::LightingStep(uint32_t ticks, bool /*changed*/) {
+    if (!channel_.IsOpen() || channel_.ExternalColour()) return 0;
+    engine_->Advance(ticks);
+    const bool sent = DeliverFrame(PublishFrame(engine_->Frame()));
+    const uint32_t next = engine_->Animated() ? engine_->TicksToNextStep() : 0;
+    if (sent) return next;
+    const auto tick = lighting::TickLength(engine_->GetFamily());
+    const auto backoff = static_cast<uint32_t>(kFailedFrameBackoff / tick);
+    return next ? std::max(next, backoff) : backoff;
+}
+
+void CTirevaleUSBDevice::ShowExternalEntry(uint32_t entry) {
+    std::vector<uint32_t> frame(frame_.size(), entry);
+    DeliverFrame(PublishFrame(frame));
 }
 
 } // namespace talonyx

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,6 +19,8 @@
 #include "devices/device_page_binding.h"
 #include "devices/notification_reader.h"
 #include "hid/supported_devices.h"
+#include "lighting/lighting_engine.h"
+#include "lighting/lighting_thread.h"
 
 namespace talonyx {
 
@@ -51,6 +54,7 @@ struct DeviceTraits {
     int wiredNotificationKind = 0;    // interface kind of the cable's notification interface; 0: none
     int wirelessNotificationKind = 0; // of the receiver's; 0: none
     uint16_t lastRereadCode = 0x0401; // notification codes 0x0401..this ask for a re-read
+    std::chrono::milliseconds rereadDelay{50};
 };
 
 // What every device object offers: its state, the two command channels (commands and lighting frames,
@@ -59,10 +63,11 @@ struct DeviceTraits {
 // each kind override the operations their hardware needs; the base forms below are what a device does
 // without them.
 //
-// Threads: the UI thread calls everything unless said otherwise. The lighting thread writes the colour
-// frame (SetLedColour) while the UI thread sends it; each entry is one atomic word, so a frame may mix
-// two steps of an effect but never two halves of one colour. The notification readers call
-// HandleNotification.
+// Threads: the UI thread calls everything unless said otherwise. The lighting thread computes the
+// colour frame, publishes it (each entry one atomic word, so a frame may mix two steps of an effect but
+// never two halves of one colour) and sends it to the device itself, so at most one frame per device
+// is ever in flight and the UI thread never waits for one. The synchronisation thread writes the frame
+// while the channel's external colour flag is set. The notification readers call HandleNotification.
 class CTirevaleUSBDevice {
 public:
     static constexpr uint32_t kWhite = 0xFFFFFF;
@@ -135,9 +140,13 @@ public:
     // class's own page set-up. Without a page description both counts become 0.
     virtual void InitPage();
     virtual int ApplyLighting() { return 0; }
-    // Sends the colour frame (see the .cpp). The result of the frame write, or kSuccess when the
-    // software lighting flag is off; on failure the caller waits kFailedFrameBackoff before the next.
+    // Sends the colour frame (see the .cpp); runs on the lighting thread. The result of the frame
+    // write, or kSuccess when the software lighting flag is off; after a failure the lighting thread
+    // sends again after kFailedFrameBackoff.
     virtual int SendLightingFrame();
+    // The page's LED buttons show the colour frame (UI thread); each button repaints only when its
+    // colour changed. Nothing while the software lighting flag is off.
+    void ShowFrameOnPage();
     // Entry `index` of the colour frame as red | green << 8 | blue << 16 | level << 24. Indexes
     // outside the frame are ignored (read as 0).
     void SetLedColour(int index, uint32_t packed);
@@ -179,6 +188,8 @@ public:
     void SetLightState(int a, int b, int c, int d);
     std::array<int, 4> GetLightState() const;
     const LightStateBytes& LightState() const { return lightState_; }
+    // Byte 0 of the lighting state, readable from any thread.
+    uint8_t CurrentEffect() const { return currentEffect_.load(std::memory_order_relaxed); }
     virtual void SetColourSelection(int a, int b, int c) { colourSelection_ = {a, b, c}; }
     virtual std::array<int, 3> GetColourSelection(bool /*takeButton*/) { return colourSelection_; }
     virtual void SelectKey(int row) { selectedKey_ = row; }
@@ -196,6 +207,31 @@ public:
     // While set, the device list entry repaints its preview after each frame.
     void SetPreviewFlag(bool on) { preview_ = on; }
     bool PreviewFlag() const { return preview_; }
+
+    // --- software lighting ----------------------------------------------------------------------
+    // Starts the lighting thread (after the first read); it computes frames only while somebody needs
+    // them: the page is shown, or the program drives the device's LEDs.
+    void StartLighting();
+    // Ends the lighting thread; bounded (the thread only ever waits on its condition variable).
+    // A class whose overrides the thread calls stops it in its own destructor.
+    void StopLighting();
+    bool LightingRunning() const { return lightingThread_ && lightingThread_->Running(); }
+    // The device's lighting engine, made for its kind and LED count on first use.
+    lighting::LightingEngine& Engine();
+    // The page is on screen (its window shown and the page selected).
+    void SetPreviewWanted(bool on);
+    // Called on the lighting or synchronisation thread whenever the published frame changed; the
+    // listener hands the work to the UI thread and returns at once. Empty to stop.
+    void SetFrameListener(std::function<void()> listener);
+    // Whether the program drives the device's LEDs with frames now (base: the software lighting flag).
+    virtual bool HostDrivesLeds() const { return SoftwareLighting(); }
+    // Synchronised lighting: every LED takes `entry` (synchronisation thread, while the channel's
+    // external colour flag is set); the frame is published and sent like the lighting thread's.
+    void ShowExternalEntry(uint32_t entry);
+    // A key went down (1) or up (2) at page position `position` (the reactive effects).
+    void KeyEvent(int position, int kind);
+    // The lighting family of this device's kind.
+    lighting::Family LightingFamily() const;
 
     // --- notifications --------------------------------------------------------------------------
     // Opens the notification interface `path` of interface kind `kind` (the class's cable or receiver
@@ -236,11 +272,22 @@ protected:
     virtual void OnRereadNotification(uint16_t /*code*/) {}
     // Asks the device list entry to show the device's state again (any thread).
     void RequestPageRefresh();
+    // Recomputes whether the lighting thread has anyone to compute frames for.
+    void UpdateLightingActivity();
+    // The lighting state changed in a way that may change HostDrivesLeds: the thread follows.
+    void LightStateChanged();
     // The button of key `key`, if the page has one.
     std::optional<size_t> KeyButton(int key) const;
 
 private:
     std::optional<NotificationReader::Link> LinkOfKind(int kind) const;
+    // One run of the lighting thread: see the .cpp.
+    uint32_t LightingStep(uint32_t ticks, bool changed);
+    // Stores `frame` as the colour frame; true when an entry changed.
+    bool PublishFrame(std::span<const uint32_t> frame);
+    // Sends the published frame when the program drives the LEDs and tells the listener. False when
+    // the frame could not be sent (it is sent again later).
+    bool DeliverFrame(bool changed);
 
     const DeviceTraits traits_;
     int kind_;
@@ -260,6 +307,7 @@ private:
     std::map<int, int> ledIndexMap_;
     std::map<int, int> thirdIndexMap_;
     LightStateBytes lightState_{};
+    std::atomic<uint8_t> currentEffect_{0};
     std::array<int, 3> colourSelection_{};
     std::atomic<bool> softwareLighting_{true};
     std::atomic<bool> preview_{true};
@@ -272,6 +320,14 @@ private:
     int selectedKey_ = -1;
     bool hasPowerStatus_ = false;
     bool powerPollingSuspended_ = false;
+
+    std::unique_ptr<lighting::LightingEngine> engine_;
+    std::atomic<bool> previewWanted_{false};
+    std::mutex frameListenerLock_;
+    std::function<void()> frameListener_;
+    std::atomic<bool> resendFrame_{false}; // the last frame could not be sent
+    std::mutex sendLock_;                  // one frame in flight: the lighting and the synchronisation thread
+    std::unique_ptr<lighting::LightingThread> lightingThread_;
 
     std::unique_ptr<DevicePageBinding> page_;
     std::mutex sinkLock_;

@@ -184,7 +184,21 @@ void CDeviceKeyButtonUI::paintEvent(QPaintEvent*) {
     if (cap.isEmpty()) return;
     const qreal radius = std::min<qreal>(ScaledPx(this, 5), std::min(cap.width(), cap.height()) / 4);
 
-    PaintCap(painter, cap, radius);
+    // The cap looks the same frame after frame while only its light changes: drawn once per look.
+    const qreal ratio = devicePixelRatioF();
+    const CapLook look{size(), ratio, hoverSeen_ && underMouse() && isEnabled(), isDown()};
+    if (capCache_.isNull() || !(capLook_ == look)) {
+        QPixmap pixmap((QSizeF(size()) * ratio).toSize());
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter capPainter(&pixmap);
+        capPainter.setRenderHint(QPainter::Antialiasing);
+        PaintCap(capPainter, cap, radius);
+        capPainter.end();
+        capCache_ = pixmap;
+        capLook_ = look;
+    }
+    painter.drawPixmap(QPointF(0, 0), capCache_);
     if (lightOn_) PaintLight(painter, cap, radius);
 
     // The label goes over the light so a key stays readable in any colour; the shadow keeps it

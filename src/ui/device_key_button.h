@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include <QPixmap>
 #include <QPushButton>
 #include <QString>
 
@@ -62,6 +63,15 @@ private:
     std::uint32_t lightColor_ = kDefaultLightColor;
     int lightLevel_ = kDefaultLightLevel;
     bool lightOn_ = false;
+    struct CapLook {
+        QSize size;
+        qreal ratio = 0;
+        bool hovered = false;
+        bool pressed = false;
+        bool operator==(const CapLook&) const = default;
+    };
+    QPixmap capCache_;
+    CapLook capLook_;
     bool selected_ = false;
     bool keySetShown_ = true;
     bool highlighted_ = false;

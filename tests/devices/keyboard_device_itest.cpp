@@ -395,6 +395,7 @@ TEST_P(KeyboardOnEmulator, LightingFramePutsEachPositionAtItsLed) {
     // A device effect: the page shows the frame, the keyboard gets nothing.
     keyboard.SetLightState(1, 0, 0, 0);
     ASSERT_EQ(keyboard.SendLightingFrame(), result::kSuccess);
+    keyboard.ShowFrameOnPage();
     EXPECT_EQ(firmware->LightingFrameCount(), 0u);
     EXPECT_EQ(page->shown.at(7), 7u | 0x80u << 8 | 0x40u << 16);
 

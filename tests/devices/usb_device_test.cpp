@@ -137,6 +137,7 @@ TEST(UsbDevice, LightingFrameScalesEachColourByItsLevel) {
         rig.device->SetLedColour(static_cast<int>(i), rows[i].entry);
 
     EXPECT_EQ(rig.device->SendLightingFrame(), result::kSuccess);
+    rig.device->ShowFrameOnPage();
     const Bytes frame = FrameSent(*rig.wired);
     ASSERT_EQ(frame.size(), 3 * std::size(rows));
     for (size_t i = 0; i < std::size(rows); ++i) {
@@ -159,6 +160,7 @@ TEST(UsbDevice, LightingFrameStopsAtLed170WhateverTheLedCount) {
         const Bytes frame = FrameSent(*rig.wired);
         EXPECT_EQ(frame, Bytes(510, 0xFE)) << "only LEDs 0..169 have a place in the frame";
         // Their buttons still show them.
+        rig.device->ShowFrameOnPage();
         EXPECT_EQ(rig.page->shown.size(), static_cast<size_t>(leds));
     }
 }
@@ -173,6 +175,7 @@ TEST(UsbDevice, WirelessSendsNoFrameButStillShowsTheColoursOnVisibleButtons) {
     rig.page->shown.clear();
 
     EXPECT_EQ(rig.device->SendLightingFrame(), result::kSuccess);
+    rig.device->ShowFrameOnPage();
     EXPECT_TRUE(rig.wired->Writes().empty());
     EXPECT_TRUE(rig.receiver->Writes().empty());
     const fake::ShownColour shown{0x030201, 4};
@@ -186,6 +189,7 @@ TEST(UsbDevice, SoftwareLightingOffSendsAndShowsNothing) {
     EXPECT_TRUE(rig.device->SoftwareLighting()) << "on after construction";
     rig.device->SetSoftwareLighting(false);
     EXPECT_EQ(rig.device->SendLightingFrame(), result::kSuccess);
+    rig.device->ShowFrameOnPage();
     EXPECT_TRUE(rig.wired->Writes().empty());
     EXPECT_TRUE(rig.page->shown.empty());
 }
