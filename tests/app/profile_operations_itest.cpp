@@ -245,6 +245,7 @@ TEST_F(ProfileOperations, ButtonsLeaveTheListAndTheDocumentsAsTheUserAsked) {
 // A broken list file and a broken document: the user's profiles come back, copies of the broken
 // files are kept, and the user is told once, with where the copies are.
 TEST_F(ProfileOperations, DamagedFilesAreToldOnceWithTheirCopies) {
+    OpenMenu();
     Click("device_add_btn");
     ASSERT_EQ(ListNames(), (std::vector<std::string>{"profile1", "profile2"}));
     const auto listPath = UserFolder() / "ProfileList.ini";
@@ -261,7 +262,8 @@ TEST_F(ProfileOperations, DamagedFilesAreToldOnceWithTheirCopies) {
     QTest::qWait(100);
     EXPECT_EQ(messages.shown.size(), 1u) << "told once";
 
-    const auto document = Document(0);
+    const auto document = keyboard->GetProfilePath(); // the document the keyboard's profile lives in
+    ASSERT_FALSE(document.empty());
     dir_.Write(std::filesystem::relative(document, dir_.path()).string(), "garbage");
     keyboard->LoadProfile();
     ASSERT_TRUE(WaitUntil([&] { return messages.shown.size() == 2; }, 3000));
