@@ -10,6 +10,7 @@
 
 #include "app/app_log.h"
 #include "app/profile_bar_icons.h"
+#include "app/user_notices.h"
 #include "profiles/profile_section_tabs.h"
 #include "ui/controls.h"
 #include "ui/layout_builder.h"
@@ -88,6 +89,7 @@ ProfileResult CDeviceProfileUI::LoadList() {
     if (result != ProfileResult::Done)
         qCWarning(lcApp) << "profile list of" << list_.UserFolder().c_str()
                          << "not stored:" << static_cast<int>(result);
+    TellRecovery();
     FillCombo();
     // LoadList selected the stored profile already; this shows it.
     if (combo_) SelectItem(combo_, list_.GetComboSelection(), false);
@@ -98,6 +100,23 @@ ProfileResult CDeviceProfileUI::LoadList() {
             control->setVisible(tab.visible);
     }
     return result;
+}
+
+void CDeviceProfileUI::TellRecovery() const {
+    const ListRecovery& recovery = list_.LastRecovery();
+    const QString listPath = QString::fromStdString(list_.ListPath().string());
+    if (recovery.notStored) PostUserNotice({QStringLiteral("profile_list_not_stored_text"), {listPath}});
+    QStringList names;
+    for (const std::string& name : recovery.recovered)
+        names << QString::fromStdString(name);
+    const QString recovered = names.join(QStringLiteral(", "));
+    const QString copy = QString::fromStdString(recovery.badCopy.string());
+    if (!recovery.badCopy.empty() && !names.isEmpty())
+        PostUserNotice({QStringLiteral("profile_list_rebuilt_text"), {listPath, copy, recovered}});
+    else if (!recovery.badCopy.empty())
+        PostUserNotice({QStringLiteral("profile_list_damaged_text"), {listPath, copy}});
+    else if (!names.isEmpty())
+        PostUserNotice({QStringLiteral("profile_list_recovered_text"), {listPath, recovered}});
 }
 
 void CDeviceProfileUI::FillCombo() {

@@ -88,6 +88,8 @@ private:
     // The list acts on the drop-down list's selection, which the user may have changed since.
     void TakeComboSelection();
     void FillCombo();
+    // Tells the user, once, what the last list load found wrong with the list file and made good.
+    void TellRecovery() const;
     void AppendEntry(const std::string& name);
     void ShowSelectedName();
     void UpdateDeleteButton();

@@ -17,9 +17,13 @@
 #include "app/key_page_actions.h"
 #include "app/main_controls.h"
 #include "app/main_messages.h"
+#include "app/message_window.h"
+#include "app/page_event_routing.h"
 #include "app/skin_file.h"
 #include "app/title_bar_drag.h"
 #include "app/tray_behaviour.h"
+#include "app/user_notices.h"
+#include "profiles/profile_file.h"
 #include "ui/control_timers.h"
 #include "ui/popup_menu.h"
 #include "ui/resources.h"
@@ -118,6 +122,16 @@ void CMainWnd::InitWindow() {
     UpdateLightingButton();
     SkinChanges().AddSkinReceiver(this);
     ApplySavedSkin();
+    InstallUserNotices(this, [this](const UserNotice& notice) {
+        QString text = TextOfId(*routingHost_, notice.id);
+        for (const QString& arg : notice.args)
+            text = text.arg(arg);
+        ShowNotice(this, text, Dpi());
+    });
+    SetDamagedFileReporter([](const std::filesystem::path& file, const std::filesystem::path& copy) {
+        PostUserNotice({QStringLiteral("file_damaged_text"),
+                        {QString::fromStdString(file.string()), QString::fromStdString(copy.string())}});
+    });
     SetUpDevices();
     UpdateNoDeviceLink();
 }
@@ -172,6 +186,8 @@ void CMainWnd::OnWindowInit() {
 void CMainWnd::Shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
+    SetDamagedFileReporter(nullptr);
+    RemoveUserNotices();
     qCDebug(lcApp) << "shutting down";
     children_.CloseAll();
     if (menu_) menu_->close();

@@ -119,4 +119,18 @@ int ShowMessage(QWidget* parent, const QString& title, const QString& text, int 
     return answer == 1 || (answer == 2 && buttons == CMsgWnd::kWriteDiscardCancel) ? answer : 0;
 }
 
+void ShowNotice(QWidget* parent, const QString& text, int dpi) {
+    auto* window = new CMsgWnd();
+    if (!window->Create(parent, {}, Qt::Tool | Qt::FramelessWindowHint)) {
+        qCWarning(lcApp).noquote() << "message window could not be built; notice not shown:" << text;
+        delete window;
+        return;
+    }
+    window->SetMessage(text, false);
+    window->UseDpi(dpi);
+    window->SetButtons(0);
+    window->CenterWindow();
+    window->ShowWindow(true); // closing it frees it, as for a modal message
+}
+
 } // namespace talonyx

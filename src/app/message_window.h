@@ -43,4 +43,7 @@ protected:
 int ShowMessage(QWidget* parent, const QString& title, const QString& text, int dpi, bool resourceText,
                 int buttons);
 
+// Shows `text` as it is with OK, without waiting for it: for what the user is told rather than asked.
+void ShowNotice(QWidget* parent, const QString& text, int dpi);
+
 } // namespace talonyx

@@ -39,15 +39,36 @@ void Rename(Context& c) {
                            0);
 }
 
+const char* ImportRefusalTextId(ImportRefusal refusal) {
+    switch (refusal) {
+    case ImportRefusal::TooLarge:
+        return "profile_import_too_large_text";
+    case ImportRefusal::NotJson:
+        return "profile_import_not_json_text";
+    case ImportRefusal::NoProfileNames:
+        return "profile_import_no_names_text";
+    case ImportRefusal::BadSettings:
+        return "profile_import_bad_settings_text";
+    default:
+        return "profile_import_unreadable_text";
+    }
+}
+
 void Import(Context& c) {
     if (c.profiles.GetComboSelection() < 0) return;
     QPointer<CDeviceProfileUI> profiles(&c.profiles);
     const QString path = CurrentProfileFileDialogs().openPath(c.page.window());
     // The dialog ran an event loop: the page may be gone.
     if (path.isEmpty() || !profiles) return;
-    // A file that is not a profile document is passed over without a word.
-    if (profiles->ImportProfile(ToPath(path)) == ProfileResult::WriteFailed)
-        ShowText(c.host, "profile_import_failed_text");
+    const ProfileResult result = profiles->ImportProfile(ToPath(path));
+    if (result == ProfileResult::WriteFailed) ShowText(c.host, "profile_import_failed_text");
+    // The user picked the file: say why it was not taken.
+    if (result == ProfileResult::NotAProfile) {
+        const QString reason =
+            TextOfId(c.host, QLatin1String(ImportRefusalTextId(profiles->List().LastImportRefusal())));
+        c.host.ShowMessage(TextOfId(c.host, QStringLiteral("profile_import_refused_text")).arg(reason), false,
+                           0);
+    }
 }
 
 void Export(Context& c) {

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <map>
-#include <set>
 
 #include "hid/hid_interface.h"
 
@@ -9,6 +8,8 @@ namespace {
 
 constexpr uint32_t kValueOutOfRange = 0xC0110005;
 constexpr uint32_t kBadLogPhyValues = 0xC0110006;
+
+__extension__ typedef __int128 Int128; // g++ and clang on every target we build for
 
 // Bit offsets count from the first bit after the report id byte; fields are little-endian.
 // False when the field does not lie within the report.
@@ -85,21 +86,14 @@ uint32_t Scale(const HidValueCap& cap, uint32_t raw, int32_t& scaled) {
         physMin = cap.logicalMin;
         physMax = cap.logicalMax;
     }
-    scaled = int32_t((logical - cap.logicalMin) * (physMax - physMin) /
-                         (int64_t(cap.logicalMax) - cap.logicalMin) +
-                     physMin);
+    // 32-bit ranges make the product pass 64 bits; the quotient lies within the physical range.
+    const Int128 product = Int128(logical - cap.logicalMin) * (physMax - physMin);
+    scaled = int32_t(product / (int64_t(cap.logicalMax) - cap.logicalMin) + physMin);
     return HidDataItem::kSuccess;
 }
 
 std::vector<HidDataItem> BuildItemsFor(const HidReportCaps& caps) {
-    // How many usages of a page a report can set at once: every variable bit, every array field
-    // (an array spread over several caps is still one set of fields).
-    std::map<uint16_t, uint32_t> listLength;
-    std::set<std::pair<uint8_t, uint32_t>> arrayFields;
-    for (const auto& cap : caps.buttons) {
-        if (cap.isArray && !arrayFields.insert({cap.reportId, cap.bitOffset}).second) continue;
-        listLength[cap.usagePage] += cap.reportCount;
-    }
+    auto listLength = MaxUsageListLengths(caps);
 
     std::vector<HidDataItem> items;
     for (const auto& cap : caps.buttons) {
@@ -146,13 +140,17 @@ bool HidInterface::UnpackReport(const uint8_t* report, size_t length, HidReportT
     if (!report || length == 0) return true;
     const HidReportCaps& caps = collection_.Caps(type);
     const uint8_t reportId = report[0];
+    // The pressed usages of each page are collected once per report, not once per item of the page.
+    std::map<uint16_t, std::vector<uint16_t>> pressedByPage;
     for (auto& item : items) {
         if (item.reportId != reportId) continue;
         if (item.isButtonData) {
-            std::vector<uint16_t> pressed;
-            for (const auto& cap : caps.buttons)
-                if (cap.reportId == reportId && cap.usagePage == item.usagePage)
-                    CollectUsages(cap, report, length, pressed);
+            auto [found, isNew] = pressedByPage.try_emplace(item.usagePage);
+            std::vector<uint16_t>& pressed = found->second;
+            if (isNew)
+                for (const auto& cap : caps.buttons)
+                    if (cap.reportId == reportId && cap.usagePage == item.usagePage)
+                        CollectUsages(cap, report, length, pressed);
             size_t kept = 0;
             for (uint16_t usage : pressed) {
                 if (kept == item.usageList.size()) break;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <set>
 
 namespace talonyx {
 namespace {
@@ -86,6 +87,23 @@ struct Item {
     }
 };
 
+// True when the items built from `caps` stay within the bounds of decoded items. The sums are taken
+// over the caps, so checking costs no more than the caps themselves.
+bool ItemsWithinBounds(const HidReportCaps& caps) {
+    const auto lengths = MaxUsageListLengths(caps);
+    uint64_t slots = 0;
+    for (const auto& cap : caps.buttons) {
+        // A page that only shares an array's fields with another page has no fields of its own.
+        const auto length = lengths.find(cap.usagePage);
+        slots += length == lengths.end() ? 0 : length->second;
+        if (slots > kMaxUsageListSlots) return false;
+    }
+    uint64_t values = 0;
+    for (const auto& cap : caps.values)
+        values += ValueItemCount(cap);
+    return values <= kMaxValueItems;
+}
+
 int32_t ClampToInt32(int64_t v) {
     return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
@@ -161,6 +179,7 @@ std::optional<std::vector<HidCollection>> Parser::Run(std::span<const uint8_t> d
                          : type == 1 ? collections_[c].output
                                      : collections_[c].feature;
             caps.byteLength = idsByType_[c][type].empty() ? 0 : uint16_t((longest + 7) / 8 + 1);
+            if (!ItemsWithinBounds(caps)) return std::nullopt;
         }
         if (!usesReportIds_) collections_[c].reportIds.clear();
     }
@@ -416,6 +435,21 @@ void Parser::AddValues(HidReportCaps& caps, const std::vector<UsageSpan>& spans,
 }
 
 } // namespace
+
+std::map<uint16_t, uint32_t> MaxUsageListLengths(const HidReportCaps& caps) {
+    std::map<uint16_t, uint32_t> lengths;
+    std::set<std::pair<uint8_t, uint32_t>> arrayFields;
+    for (const auto& cap : caps.buttons) {
+        if (cap.isArray && !arrayFields.insert({cap.reportId, cap.bitOffset}).second) continue;
+        lengths[cap.usagePage] += cap.reportCount;
+    }
+    return lengths;
+}
+
+uint32_t ValueItemCount(const HidValueCap& cap) {
+    if (cap.isRange) return uint32_t(cap.usageMax) - cap.usageMin + 1;
+    return cap.usages.empty() ? 1 : uint32_t(cap.usages.size());
+}
 
 std::optional<std::vector<HidCollection>> ParseReportDescriptor(std::span<const uint8_t> descriptor) {
     return Parser().Run(descriptor);

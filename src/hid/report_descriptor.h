@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <vector>
@@ -14,7 +15,7 @@ struct HidButtonCap {
     uint16_t usagePage = 0;
     uint8_t reportId = 0;
     bool isRange = false;
-    uint16_t usageMin = 0;  // equal to usageMax when the item names a single usage
+    uint16_t usageMin = 0; // equal to usageMax when the item names a single usage
     uint16_t usageMax = 0;
     bool isArray = false;   // array item: each field holds the index of a pressed usage
     int32_t logicalMin = 0; // array items: the field value that stands for usageMin
@@ -62,8 +63,22 @@ struct HidCollection {
     }
 };
 
+// How many usages of each usage page one report of this type can set at once: every variable button
+// bit and every array field (an array spread over several caps is one set of fields). It is the length
+// of the usage list each button item of that page gets.
+std::map<uint16_t, uint32_t> MaxUsageListLengths(const HidReportCaps& caps);
+
+// What the decoded items of a collection may hold at most, per report type: the usage lists of the
+// button items together, and the value items (one per usage of a value cap). Far above any real device;
+// a descriptor that asks for more is refused, so that what it costs stays linear in its length.
+inline constexpr uint64_t kMaxUsageListSlots = 1u << 18;
+inline constexpr uint64_t kMaxValueItems = 1u << 14;
+
+// The number of value items a value cap gives: one per usage of a range, one per listed usage.
+uint32_t ValueItemCount(const HidValueCap& cap);
+
 // The top-level collections of a report descriptor, in descriptor order; nullopt when the descriptor
-// is truncated or malformed.
+// is truncated or malformed, or its items would pass the bounds above.
 std::optional<std::vector<HidCollection>> ParseReportDescriptor(std::span<const uint8_t> descriptor);
 
 } // namespace talonyx

@@ -28,13 +28,18 @@ bool IsBlank(unsigned char c) {
 
 // The list document to edit, or nothing when its content could not be kept safe.
 std::optional<Json::Value> OpenListForEdit(const std::filesystem::path& path) {
-    Json::Value document = ReadJsonFile(path);
+    std::string bytes;
+    Json::Value document = ReadJsonFile(path, &bytes);
     std::error_code ec;
     const bool unreadable = document.isNull() && std::filesystem::file_size(path, ec) > 0 && !ec;
     const Json::Value& list = MemberOf(document, kListMember);
     const bool hasList = list.isArray();
     const bool foreignList = !list.isNull() && !hasList;
-    if ((unreadable || foreignList) && KeepBadCopy(path).empty()) return std::nullopt;
+    if (unreadable || foreignList) {
+        const auto copy = KeepBadCopy(path, bytes);
+        if (copy.empty()) return std::nullopt;
+        ReportDamagedFile(path, copy);
+    }
     if (document.isNull()) document = Json::Value(Json::objectValue);
     if (!hasList) document[kListMember] = Json::Value(Json::arrayValue);
     return document;

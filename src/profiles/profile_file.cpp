@@ -1,5 +1,7 @@
 #include "profiles/profile_file.h"
 
+#include <mutex>
+
 #include "profiles/json_access.h"
 #include "profiles/json_file.h"
 
@@ -14,13 +16,24 @@ bool HoldsSomething(const std::filesystem::path& path) {
     return true;
 }
 
+std::mutex& ReporterMutex() {
+    static std::mutex m;
+    return m;
+}
+DamagedFileReporter& Reporter() {
+    static DamagedFileReporter reporter;
+    return reporter;
+}
+
 } // namespace
 
 ProfileFile ReadProfileFile(const std::filesystem::path& path, Json::ArrayIndex index) {
     ProfileFile file;
-    Json::Value document = ReadJsonFile(path);
+    std::string bytes;
+    Json::Value document = ReadJsonFile(path, &bytes);
     if (document.isNull()) {
         file.dropsContent = HoldsSomething(path);
+        if (file.dropsContent) file.bytes = std::move(bytes);
         return file;
     }
     const Json::Value& device = MemberOf(document, "Device");
@@ -30,6 +43,7 @@ ProfileFile ReadProfileFile(const std::filesystem::path& path, Json::ArrayIndex 
         const Json::Value& element = ElementOf(device, index);
         file.dropsContent = !element.isNull() && !element.isObject();
     }
+    if (file.dropsContent) file.bytes = std::move(bytes);
     file.document = std::move(document);
     return file;
 }
@@ -44,21 +58,46 @@ const Json::Value& DeviceSettings(const Json::Value& document, Json::ArrayIndex 
 bool StoreDeviceSettings(ProfileFile file, const std::filesystem::path& path, const Json::Value& settings,
                          Json::ArrayIndex index) {
     if (path.empty()) return false;
-    if (file.dropsContent && KeepBadCopy(path).empty()) return false;
+    std::filesystem::path copy;
+    if (file.dropsContent) {
+        copy = KeepBadCopy(path, file.bytes);
+        if (copy.empty()) return false;
+    }
     ArrayElement(ObjectMember(file.document, "Device"), index) = settings;
     bool written = false;
     WriteJsonFile(path, file.document, &written);
+    if (!copy.empty()) ReportDamagedFile(path, copy);
     return written;
 }
 
-std::filesystem::path KeepBadCopy(const std::filesystem::path& path) {
+std::filesystem::path KeepBadCopy(const std::filesystem::path& path, std::string_view bytes) {
     std::error_code ec;
     for (const std::string& suffix : {std::string(".bad"), "." + MakeTimestampId() + ".bad"}) {
         std::filesystem::path copy = path;
         copy += suffix;
-        if (std::filesystem::copy_file(path, copy, std::filesystem::copy_options::none, ec)) return copy;
+        if (bytes.empty()) {
+            if (std::filesystem::copy_file(path, copy, std::filesystem::copy_options::none, ec)) return copy;
+        } else if (std::filesystem::symlink_status(copy, ec).type() ==
+                       std::filesystem::file_type::not_found &&
+                   WriteFileAtomically(copy, bytes)) {
+            return copy;
+        }
     }
     return {};
+}
+
+void SetDamagedFileReporter(DamagedFileReporter reporter) {
+    std::lock_guard lock(ReporterMutex());
+    Reporter() = std::move(reporter);
+}
+
+void ReportDamagedFile(const std::filesystem::path& file, const std::filesystem::path& copy) {
+    DamagedFileReporter reporter;
+    {
+        std::lock_guard lock(ReporterMutex());
+        reporter = Reporter();
+    }
+    if (reporter) reporter(file, copy);
 }
 
 } // namespace talonyx

@@ -1,5 +1,8 @@
 #pragma once
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
 
 #include <json/value.h>
 
@@ -11,6 +14,7 @@ struct ProfileFile {
     // Replacing the element would drop something the file holds: the file is not a JSON object (but
     // not empty either), "Device" is not an array, or the element is neither null nor an object.
     bool dropsContent = false;
+    std::string bytes; // the file as read, for the copy kept when content is dropped
 };
 
 ProfileFile ReadProfileFile(const std::filesystem::path& path, Json::ArrayIndex index);
@@ -20,12 +24,21 @@ const Json::Value& DeviceSettings(const Json::Value& document, Json::ArrayIndex 
 
 // Puts `settings` at "Device"[index] of `file` and writes it to `path`, keeping every other member.
 // When that drops content of the old file, the old file is first copied beside itself
-// (KeepBadCopy); without a copy nothing is written. True when the new file is in place.
+// (KeepBadCopy) and the copy reported (ReportDamagedFile); without a copy nothing is written. True
+// when the new file is in place.
 bool StoreDeviceSettings(ProfileFile file, const std::filesystem::path& path, const Json::Value& settings,
                          Json::ArrayIndex index);
 
-// Copies `path` to "<path>.bad", or to "<path>.<timestamp>.bad" when that exists already. The path of
-// the copy; empty when no copy could be made.
-std::filesystem::path KeepBadCopy(const std::filesystem::path& path);
+// Copies `path` to "<path>.bad", or to "<path>.<timestamp>.bad" when that exists already: `bytes` when
+// given (the file as it was read, whatever happened to it since), else the file as it is now. The
+// path of the copy; empty when no copy could be made.
+std::filesystem::path KeepBadCopy(const std::filesystem::path& path, std::string_view bytes = {});
+
+// Who is told when a damaged or foreign file was set aside as `copy` and `file` replaced: the program
+// shows it to the user. Called from whichever thread saved the file; set once at start.
+using DamagedFileReporter =
+    std::function<void(const std::filesystem::path& file, const std::filesystem::path& copy)>;
+void SetDamagedFileReporter(DamagedFileReporter reporter);
+void ReportDamagedFile(const std::filesystem::path& file, const std::filesystem::path& copy);
 
 } // namespace talonyx

@@ -132,8 +132,12 @@ bool CDeviceProfileList::WriteList(const std::vector<ProfileEntry>& entries, int
     const auto path = ListPath();
     if (path.empty()) return false;
     if (needsBadCopy_) {
-        if (HoldsSomething(path) && KeepBadCopy(path).empty()) return false;
+        if (HoldsSomething(path)) {
+            recovery_.badCopy = KeepBadCopy(path, badBytes_);
+            if (recovery_.badCopy.empty()) return false;
+        }
         needsBadCopy_ = false;
+        badBytes_.clear();
     }
     Json::Value document = listDocument_;
     Json::Value list(Json::arrayValue);
@@ -158,11 +162,15 @@ ProfileResult CDeviceProfileList::LoadList() {
     selectedId_.clear();
     stored_ = 0;
     needsBadCopy_ = false;
+    badBytes_.clear();
+    recovery_ = {};
     listDocument_ = Json::Value(Json::objectValue);
     const auto path = ListPath();
     if (path.empty()) return ProfileResult::WriteFailed;
+    RemoveStrayTempFiles(userFolder_);
 
-    Json::Value file = ReadJsonFile(path); // an object or null
+    std::string bytes;
+    Json::Value file = ReadJsonFile(path, &bytes); // an object or null
     bool damaged = file.isNull() && HoldsSomething(path);
     if (file.isObject()) listDocument_ = std::move(file);
 
@@ -192,7 +200,10 @@ ProfileResult CDeviceProfileList::LoadList() {
     for (size_t index : unnamed)
         entries_[index].name = FreeNewProfileName(Names());
     needsBadCopy_ = damaged;
+    if (damaged) badBytes_ = std::move(bytes);
+    recovery_.damaged = damaged;
     stored_ = IntOf(MemberOf(listDocument_, "profileselect"), 0);
+    if (damaged || entries_.empty()) ListDocumentsPresent();
 
     std::filesystem::path created;
     if (entries_.empty()) {
@@ -208,9 +219,44 @@ ProfileResult CDeviceProfileList::LoadList() {
     }
     if (stored_ < 0 || static_cast<size_t>(stored_) >= entries_.size()) stored_ = 0;
     const ProfileResult result = SelectProfile(stored_);
-    // A document the list does not name would only be found by the next start making another one.
-    if (result != ProfileResult::Done && !created.empty()) RemoveFile(created);
+    recovery_.notStored = result != ProfileResult::Done;
+    // No list names a document made now: it goes again, and with it the profile, so that the device
+    // does not make its document either.
+    if (result != ProfileResult::Done && !created.empty()) {
+        RemoveFile(created);
+        entries_.clear();
+        combo_ = -1;
+        selectedId_.clear();
+    }
     return result;
+}
+
+void CDeviceProfileList::ListDocumentsPresent() {
+    std::vector<std::filesystem::path> documents;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(userFolder_, ec), end; !ec && it != end; it.increment(ec)) {
+        const auto& file = it->path();
+        if (file.extension() == ".Json" && IsSafeProfileId(file.stem().string())) documents.push_back(file);
+    }
+    std::sort(documents.begin(), documents.end());
+    for (const auto& file : documents) {
+        if (entries_.size() >= kMaxProfiles) break;
+        const std::string id = file.stem().string();
+        if (std::any_of(entries_.begin(), entries_.end(),
+                        [&id](const ProfileEntry& e) { return e.id == id; }))
+            continue;
+        const Json::Value document = ReadJsonFile(file);
+        // Only what the program writes as a profile: settings per device, or the ids it gives them.
+        const Json::Value& ownId = MemberOf(document, "profileUUID");
+        if (!MemberOf(document, "Device").isArray() && !(ownId.isString() && ownId.asString() == id))
+            continue;
+        const Json::Value& name = MemberOf(document, "profilename");
+        std::string shown = name.isString() && !IsBlankProfileName(name.asString())
+                                ? ImportProfileName(Names(), name.asString())
+                                : FreeNewProfileName(Names());
+        recovery_.recovered.push_back(shown);
+        entries_.push_back({std::move(shown), id, Json::Value(Json::objectValue)});
+    }
 }
 
 ProfileResult CDeviceProfileList::SelectProfile(int32_t index) {
@@ -318,9 +364,12 @@ ProfileResult CDeviceProfileList::ResetProfile() {
 }
 
 ProfileResult CDeviceProfileList::ImportProfile(const std::filesystem::path& path) {
+    importRefusal_ = ImportRefusal::None;
     if (entries_.size() >= kMaxProfiles) return ProfileResult::ListFull;
-    Json::Value document = ReadProfileForImport(path);
-    if (document.isNull()) return ProfileResult::NotAProfile;
+    ImportedProfile imported = ReadProfileForImport(path);
+    importRefusal_ = imported.refusal;
+    if (imported.refusal != ImportRefusal::None) return ProfileResult::NotAProfile;
+    Json::Value document = std::move(imported.document);
     std::string title = FileTitle(path);
     if (title.empty()) title = FreeNewProfileName(Names());
     const ProfileResult result =

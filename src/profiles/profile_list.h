@@ -8,6 +8,8 @@
 
 #include <json/value.h>
 
+#include "profiles/profile_exchange.h"
+
 namespace talonyx {
 
 // What a profile operation did. The values of the rename results are the ones the page turns into
@@ -26,6 +28,14 @@ enum class ProfileResult : int32_t {
 
 // The message text id the page shows for a rename result; empty when it shows none.
 std::string_view RenameMessageId(ProfileResult result);
+
+// What the last LoadList found wrong with the list file and made good, for telling the user once.
+struct ListRecovery {
+    bool damaged = false;               // the list file could not be used as it was
+    std::filesystem::path badCopy;      // where the damaged file was kept (empty: not yet copied)
+    std::vector<std::string> recovered; // names of profiles taken back from their documents
+    bool notStored = false;             // the list file cannot be written (not a regular file, ...)
+};
 
 // One profile of the list, in display order.
 struct ProfileEntry {
@@ -67,12 +77,16 @@ public:
     const std::filesystem::path& UserFolder() const { return userFolder_; }
     std::filesystem::path ListPath() const;
 
-    // Reads the list file, or makes a new one holding "profile1" (with its document made from the
-    // default document) when there is none or it names no usable profile, and selects the stored
-    // profile. A damaged list is kept as "ProfileList.ini.bad" before it is replaced; when no copy can
-    // be made the list is used in memory and the file is not touched (WriteFailed). Usable profiles of a
-    // damaged list are kept.
+    // Reads the list file and selects the stored profile. Temporary files that an earlier run left in
+    // the user folder are removed first. When the list is damaged or names no usable profile, the
+    // profile documents present in the folder that it does not name are listed again (in file name
+    // order, under the names they carry); only when there are none is "profile1" made from the default
+    // document. A damaged list is kept as "ProfileList.ini.bad" (its bytes as read) before it is
+    // replaced; when no copy can be made the list is used in memory and the file is not touched
+    // (WriteFailed). Usable profiles of a damaged list are kept. When the list cannot be written no
+    // new document is left behind either: the list is then empty. LastRecovery() says what happened.
     ProfileResult LoadList();
+    const ListRecovery& LastRecovery() const { return recovery_; }
 
     // Selects entry `index`, makes its id the selected id and stores the index as "profileselect".
     ProfileResult SelectProfile(int32_t index);
@@ -107,8 +121,10 @@ public:
     // headset the user's custom equalisers).
     ProfileResult ResetProfile();
     // Adds the profile document at `path` under the file's title and a new id; the file's own
-    // "profileUUID" is never used. A file that is not a profile document changes nothing.
+    // "profileUUID" is never used. A file that is not a profile document changes nothing
+    // (NotAProfile, with the reason in LastImportRefusal()).
     ProfileResult ImportProfile(const std::filesystem::path& path);
+    ImportRefusal LastImportRefusal() const { return importRefusal_; }
     // Writes the saved document of the drop-down selection to `path`.
     ProfileResult ExportProfile(const std::filesystem::path& path);
 
@@ -119,6 +135,7 @@ private:
     bool WriteList(const std::vector<ProfileEntry>& entries, int32_t stored);
     ProfileResult AddProfile(std::string name, Json::Value document, bool storeAsSelected);
     bool HasSelection() const;
+    void ListDocumentsPresent();
 
     IdSource makeId_;
     int32_t kind_ = 0;
@@ -130,6 +147,9 @@ private:
     int32_t combo_ = -1;
     std::string selectedId_;
     bool needsBadCopy_ = false; // the list file is damaged: copy it before it is first replaced
+    std::string badBytes_;      // the damaged list file as read
+    ListRecovery recovery_;
+    ImportRefusal importRefusal_ = ImportRefusal::None;
 };
 
 } // namespace talonyx

@@ -232,13 +232,45 @@ TEST_F(ProfileOperations, ButtonsLeaveTheListAndTheDocumentsAsTheUserAsked) {
     dialogs.openAnswer.clear();
     Click("device_import_btn");
     EXPECT_EQ(ListNames(), before);
-    EXPECT_TRUE(messages.shown.empty()) << "a file that is no profile is passed over silently";
+    ASSERT_EQ(messages.shown.size(), 1u) << "the user learns why the file was not taken";
+    EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("The file was not added as a profile: ")));
+    EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("lacks the profile's name and id")));
     const std::string listText = ReadWholeFile(UserFolder() / "ProfileList.ini");
     dialogs.saveAnswer = QString::fromStdString((UserFolder() / "ProfileList.ini").string());
     Click("device_export_btn");
     EXPECT_EQ(ReadWholeFile(UserFolder() / "ProfileList.ini"), listText);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].id, QStringLiteral("profile_export_failed_text"));
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[1].id, QStringLiteral("profile_export_failed_text"));
+}
+
+// A broken list file and a broken document: the user's profiles come back, copies of the broken
+// files are kept, and the user is told once, with where the copies are.
+TEST_F(ProfileOperations, DamagedFilesAreToldOnceWithTheirCopies) {
+    OpenMenu();
+    Click("device_add_btn");
+    ASSERT_EQ(ListNames(), (std::vector<std::string>{"profile1", "profile2"}));
+    const auto listPath = UserFolder() / "ProfileList.ini";
+    dir_.Write("data/TALONYX/keyboard/ProfileList.ini", "{\"profilelist\": [");
+
+    bar->LoadList();
+    ASSERT_TRUE(WaitUntil([&] { return messages.shown.size() == 1; }, 3000));
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"profile1", "profile2"}));
+    const QString told = messages.shown[0].text;
+    EXPECT_TRUE(told.contains(QString::fromStdString(listPath.string() + ".bad"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("profile1, profile2"))) << told.toStdString();
+    EXPECT_EQ(ReadWholeFile(listPath.string() + ".bad"), "{\"profilelist\": [");
+    bar->LoadList();
+    QTest::qWait(100);
+    EXPECT_EQ(messages.shown.size(), 1u) << "told once";
+
+    const auto document = keyboard->GetProfilePath(); // the document the keyboard's profile lives in
+    ASSERT_FALSE(document.empty());
+    dir_.Write(std::filesystem::relative(document, dir_.path()).string(), "garbage");
+    keyboard->LoadProfile();
+    ASSERT_TRUE(WaitUntil([&] { return messages.shown.size() == 2; }, 3000));
+    EXPECT_TRUE(messages.shown[1].text.contains(QString::fromStdString(document.string() + ".bad")));
+    EXPECT_EQ(ReadWholeFile(document.string() + ".bad"), "garbage");
+    EXPECT_TRUE(ReadJsonFile(document).isObject());
 }
 
 // Delete hands the switch its new selection; it must run once, as for a user's pick.

@@ -491,6 +491,7 @@ TEST_P(KeyboardOnCable, GarbageOrTooManyKeysFailWithoutTouchingTheTables) {
         SCOPED_TRACE(c.name);
         c.arrange(*cable);
         EXPECT_EQ(keyboard.ReadDeviceState(), c.expected);
+        EXPECT_FALSE(firmware->TransferState().open); // also when the begin's reply was garbled
         EXPECT_EQ(keyboard.Maps(), EmptyPositionMaps());
         EXPECT_EQ(keyboard.DeviceKeyCount(), 0u);
         EXPECT_NE(keyboard.WriteCurrentKeyTable(0), result::kSuccess);

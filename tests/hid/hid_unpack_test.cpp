@@ -141,6 +141,32 @@ TEST_F(HidUnpack, ValuesAreDecodedRawAndScaled) {
     EXPECT_TRUE(items[3].isDataSet);
 }
 
+TEST_F(HidUnpack, FullThirtyTwoBitRangesScaleWithoutOverflow) {
+    const std::vector<uint8_t> d = {
+        0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01,                   // vendor page, Application
+        0x17, 0x00, 0x00, 0x00, 0x80, 0x27, 0xFF, 0xFF, 0xFF, 0x7F, // logical INT32_MIN..INT32_MAX
+        0x37, 0x00, 0x00, 0x00, 0x80, 0x47, 0xFF, 0xFF, 0xFF, 0x7F, // physical the same
+        0x09, 0x02, 0x75, 0x20, 0x95, 0x01, 0xB1, 0x02, 0xC0,       // one 32-bit Feature value
+    };
+    Open(d, 0);
+    auto& items = hid_.FeatureItems();
+    ASSERT_EQ(items.size(), 1u);
+    const struct {
+        std::vector<uint8_t> report;
+        int32_t scaled;
+    } cases[] = {
+        {{0x00, 0xFF, 0xFF, 0xFF, 0x7F}, INT32_MAX},
+        {{0x00, 0x00, 0x00, 0x00, 0x80}, INT32_MIN},
+        {{0x00, 0x00, 0x00, 0x00, 0x00}, 0},
+        {{0x00, 0xFF, 0xFF, 0xFF, 0xFF}, -1},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(hid_.UnpackReport(c.report.data(), c.report.size(), HidReportType::Feature, items));
+        EXPECT_EQ(items[0].status, HidDataItem::kSuccess);
+        EXPECT_EQ(items[0].scaledValue, c.scaled);
+    }
+}
+
 TEST_F(HidUnpack, MissingValueStopsDecodingAndKeepsEarlierItems) {
     Open(test::kMouse, 0);
     auto& items = hid_.InputItems();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "hid/fixtures/descriptors.h"
+#include "hid/fixtures/hostile_descriptors.h"
 
 namespace talonyx {
 namespace {
@@ -153,6 +154,31 @@ TEST(ReportDescriptor, MalformedDescriptorsAreRejected) {
     };
     for (const auto& c : cases)
         EXPECT_FALSE(ParseReportDescriptor(c.descriptor)) << c.what;
+}
+
+TEST(ReportDescriptor, DescriptorsWhoseItemsWouldOutgrowThemAreRefused) {
+    for (auto kind : {test::HostileKind::ButtonLists, test::HostileKind::ValueRanges}) {
+        const auto d = test::HostileDescriptor(kind);
+        EXPECT_LE(d.size(), 4096u);
+        EXPECT_FALSE(ParseReportDescriptor(d)) << int(kind);
+    }
+}
+
+// The fuzzer's find: the second page of an array shares the first page's fields and has none of its own.
+TEST(ReportDescriptor, AnArrayOverTwoUsagePagesIsAccepted) {
+    const std::vector<uint8_t> d = {
+        0x05, 0x01, 0x09, 0x06, 0xA1, 0x01,                   // Generic Desktop / Keyboard, Application
+        0x05, 0x09, 0x19, 0x01, 0x29, 0x03,                   //   buttons 1..3
+        0x0B, 0xE9, 0x00, 0x0C, 0x00,                         //   and Consumer 0xE9
+        0x15, 0x00, 0x25, 0x04, 0x75, 0x08, 0x95, 0x02, 0x81, //   0..4, 2 bytes, Input (array)
+        0x00, 0xC0,
+    };
+    const auto parsed = ParseReportDescriptor(d);
+    ASSERT_TRUE(parsed);
+    const auto& buttons = parsed->front().input.buttons;
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(buttons[1].usagePage, 0x0C);
+    EXPECT_EQ(buttons[1].bitOffset, buttons[0].bitOffset);
 }
 
 TEST(ReportDescriptor, TruncationsParseOnlyUpToTheLastClosedCollection) {

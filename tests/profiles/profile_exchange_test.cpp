@@ -48,29 +48,41 @@ TEST_F(ProfileExchange, AFileThatIsNotAProfileChangesNothing) {
                              std::string(5000, '[') + std::string(5000, ']') + "}";
     const std::string huge =
         R"({"profilename": "x", "profileUUID": "y", "pad": ")" + std::string(2u << 20, 'a') + "\"}";
-    const std::pair<const char*, std::string> cases[] = {
-        {"empty", ""},
-        {"not JSON", "{\"profilename\": "},
-        {"top level array", R"([{"profilename": "x", "profileUUID": "y"}])"},
-        {"no name", R"({"profileUUID": "y", "Device": []})"},
-        {"no id", R"({"profilename": "x", "Device": []})"},
-        {"name of wrong type", R"({"profilename": 1, "profileUUID": "y"})"},
-        {"id of wrong type", R"({"profilename": "x", "profileUUID": ["../p0"]})"},
-        {"Device of wrong type", R"({"profilename": "x", "profileUUID": "y", "Device": {"Mark": 1}})"},
-        {"settings of wrong type", R"({"profilename": "x", "profileUUID": "y", "Device": ["Mark"]})"},
-        {"deeply nested", deep},
-        {"huge", huge},
+    using R = ImportRefusal;
+    const struct {
+        const char* label;
+        std::string text;
+        ImportRefusal refusal;
+    } cases[] = {
+        {"empty", "", R::Unreadable},
+        {"not JSON", "{\"profilename\": ", R::NotJson},
+        {"random bytes", std::string("\x89PNG\r\n\x1a\n\0\0", 10), R::NotJson},
+        {"top level array", R"([{"profilename": "x", "profileUUID": "y"}])", R::NotJson},
+        {"foreign object", R"({"hello": "world"})", R::NoProfileNames},
+        {"no name", R"({"profileUUID": "y", "Device": []})", R::NoProfileNames},
+        {"no id", R"({"profilename": "x", "Device": []})", R::NoProfileNames},
+        {"name of wrong type", R"({"profilename": 1, "profileUUID": "y"})", R::NoProfileNames},
+        {"id of wrong type", R"({"profilename": "x", "profileUUID": ["../p0"]})", R::NoProfileNames},
+        {"Device of wrong type", R"({"profilename": "x", "profileUUID": "y", "Device": {"Mark": 1}})",
+         R::BadSettings},
+        {"settings of wrong type", R"({"profilename": "x", "profileUUID": "y", "Device": ["Mark"]})",
+         R::BadSettings},
+        {"deeply nested", deep, R::NotJson},
+        {"huge", huge, R::TooLarge},
     };
-    for (const auto& [label, text] : cases) {
-        SCOPED_TRACE(label);
-        const auto file = dir_.Write(std::string("in/") + label + ".json", text);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto file = dir_.Write(std::string("in/") + c.label + ".json", c.text);
         const auto before = Snapshot();
         EXPECT_EQ(list_.ImportProfile(file), ProfileResult::NotAProfile);
+        EXPECT_EQ(list_.LastImportRefusal(), c.refusal);
         EXPECT_EQ(Snapshot(), before);
         EXPECT_EQ(list_.GetProfileCount(), 2);
     }
-    EXPECT_EQ(list_.ImportProfile(dir_ / "in" / "missing.json"), ProfileResult::NotAProfile);
-    EXPECT_EQ(list_.ImportProfile(dir_ / "in"), ProfileResult::NotAProfile);
+    for (const auto& path : {dir_ / "in" / "missing.json", dir_ / "in"}) {
+        EXPECT_EQ(list_.ImportProfile(path), ProfileResult::NotAProfile);
+        EXPECT_EQ(list_.LastImportRefusal(), R::Unreadable);
+    }
 }
 
 TEST_F(ProfileExchange, ImportClearsTheDocumentOfAnEmptyId) {

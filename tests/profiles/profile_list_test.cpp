@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "profile_list_fixture.h"
 #include "profiles/json_file.h"
@@ -304,6 +305,86 @@ TEST_F(ProfileList, AFailedListWriteChangesNothing) {
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(Names(), (Strings{"A", "B"}));
     EXPECT_EQ(list_.GetComboSelection(), 1);
+}
+
+TEST_F(ProfileList, NamesInAnotherEncodingSurviveAStartByteForByte) {
+    const std::string latin1 = "Sp\xE9" "cial \xC4" "rger";
+    dir_.Write("TALONYX/keyboard/p0.Json", "{\"profilename\": \"x\", \"profileUUID\": \"p0\"}");
+    dir_.Write("TALONYX/keyboard/ProfileList.ini",
+               "{\"profileselect\": 0, \"profilelist\": [{\"profilename\": \"" + latin1 +
+                   "\", \"profileUUID\": \"p0\", \"note\": \"\xFF\"}]}");
+    ASSERT_EQ(list_.LoadList(), ProfileResult::Done); // writes the list again
+    EXPECT_EQ(Names(), Strings{latin1});
+    const std::string text = ReadWholeFile(ListPath());
+    EXPECT_NE(text.find("\"" + latin1 + "\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"\xFF\""), std::string::npos) << text;
+    EXPECT_FALSE(std::filesystem::exists(ListPath().string() + ".bad"));
+}
+
+// The list file broken or emptied while the documents are still there: the documents come back under
+// their names, the broken file is kept as it was read, and what was done is there to be told.
+TEST_F(ProfileList, ADamagedOrEmptiedListIsRebuiltFromTheDocumentsPresent) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"broken", "{\"profilelist\": [{\"profilename\": \"Wo"},
+        {"emptied", ""},
+        {"missing", "-"},
+    };
+    for (const auto& [label, text] : cases) {
+        SCOPED_TRACE(label);
+        std::filesystem::remove_all(user_);
+        dir_.Write("TALONYX/keyboard/2026_b.Json", R"({"profilename": "Work", "Device": [{"Mark": 1}]})");
+        dir_.Write("TALONYX/keyboard/2026_a.Json", R"({"profilename": "Game", "profileUUID": "2026_a"})");
+        dir_.Write("TALONYX/keyboard/2026_c.Json", R"({"profilename": "Game", "Device": []})");
+        dir_.Write("TALONYX/keyboard/notes.Json", R"({"profilename": "not a profile"})");
+        dir_.Write("TALONYX/keyboard/broken.Json", "{");
+        dir_.Write("TALONYX/keyboard/macro.config", R"({"Device": []})");
+        if (text != "-") dir_.Write("TALONYX/keyboard/ProfileList.ini", text);
+
+        ASSERT_EQ(list_.LoadList(), ProfileResult::Done);
+        const Strings expected{"Game", "Work", "Game(1)"};
+        EXPECT_EQ(Names(), expected);
+        EXPECT_EQ(FileNames(), expected);
+        EXPECT_EQ(list_.Entries()[1].id, "2026_b");
+        EXPECT_EQ(Doc("2026_b")["Device"][0]["Mark"], 1);
+        const ListRecovery& recovery = list_.LastRecovery();
+        EXPECT_EQ(recovery.recovered, expected);
+        EXPECT_FALSE(recovery.notStored);
+        const bool broken = std::string(label) == "broken";
+        EXPECT_EQ(recovery.damaged, broken);
+        EXPECT_EQ(recovery.badCopy.empty(), !broken);
+        if (broken) {
+            EXPECT_EQ(ReadWholeFile(recovery.badCopy), text);
+        }
+        // Once rebuilt, the next start has nothing to tell.
+        ASSERT_EQ(list_.LoadList(), ProfileResult::Done);
+        EXPECT_TRUE(list_.LastRecovery().recovered.empty());
+        EXPECT_FALSE(list_.LastRecovery().damaged);
+    }
+}
+
+// A list file that cannot be replaced (a FIFO in its place): no start leaves a document behind that
+// no list names, and the list says it could not be stored.
+TEST_F(ProfileList, AListThatCannotBeStoredLeavesNoOrphanDocument) {
+    ASSERT_EQ(::mkfifo(ListPath().c_str(), 0600), 0);
+    for (int start = 0; start < 3; ++start) {
+        EXPECT_EQ(list_.LoadList(), ProfileResult::WriteFailed);
+        EXPECT_TRUE(list_.LastRecovery().notStored);
+        EXPECT_TRUE(list_.Entries().empty());
+        EXPECT_TRUE(list_.GetSelectedId().empty());
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(user_), {}), 1); // the FIFO alone
+}
+
+TEST_F(ProfileList, AStartRemovesTheTemporaryFilesAKilledSaveLeft) {
+    Given({"A"});
+    dir_.Write("TALONYX/keyboard/p0.Json.talonyx-Q7rT2x", "{\"Dev");
+    dir_.Write("TALONYX/keyboard/ProfileList.ini.talonyx-a0B1c2", "");
+    ASSERT_EQ(list_.LoadList(), ProfileResult::Done);
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(user_))
+        files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (Strings{"ProfileList.ini", "p0.Json"}));
 }
 
 } // namespace
