@@ -34,7 +34,7 @@ void LightingEngine::KeyboardStart() {
         break;
     case 16:
         masks_[0][1] = 0x01;
-        masks_[0][15] = 0x40 >> 1; // the matrix has six rows: its top bit stands for the spec's 0x40
+        masks_[0][15] = 0x40 >> 1; // the effect's bit 0x40 is the top row of our six-row matrix
         break;
     default:
         break;
