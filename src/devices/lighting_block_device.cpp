@@ -58,12 +58,7 @@ LightInfo CTirevaleLightingBlockDevice::CurrentLight() const {
 }
 
 void CTirevaleLightingBlockDevice::StoreLight(const LightInfo& light) {
-    const auto bytes = std::bit_cast<LightStateBytes>(light);
-    std::array<uint32_t, 4> words{};
-    for (size_t i = 0; i < bytes.size(); ++i)
-        words[i / 4] |= uint32_t{bytes[i]} << (8 * (i % 4));
-    SetLightState(static_cast<int>(words[0]), static_cast<int>(words[1]), static_cast<int>(words[2]),
-                  static_cast<int>(words[3]));
+    SetLightState(std::bit_cast<LightStateBytes>(light));
 }
 
 int CTirevaleLightingBlockDevice::ReadDeviceState() {

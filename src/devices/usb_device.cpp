@@ -194,8 +194,14 @@ void CTirevaleUSBDevice::ShowFunctionTab(int type) {
 void CTirevaleUSBDevice::SetLightState(int a, int b, int c, int d) {
     const std::array<uint32_t, 4> words{static_cast<uint32_t>(a), static_cast<uint32_t>(b),
                                         static_cast<uint32_t>(c), static_cast<uint32_t>(d)};
-    for (size_t i = 0; i < lightState_.size(); ++i)
-        lightState_[i] = static_cast<uint8_t>(words[i / 4] >> (8 * (i % 4)));
+    LightStateBytes bytes{};
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(words[i / 4] >> (8 * (i % 4)));
+    SetLightState(bytes);
+}
+
+void CTirevaleUSBDevice::SetLightState(const LightStateBytes& bytes) {
+    lightState_ = bytes;
     currentEffect_ = lightState_[0];
     Engine().SetState(std::bit_cast<LightInfo>(lightState_));
     LightStateChanged();

@@ -186,6 +186,7 @@ public:
     // Bytes 0-3, 4-7, 8-11 from the first three ints and 12-13 from the low half of the fourth, each
     // int low byte first.
     void SetLightState(int a, int b, int c, int d);
+    void SetLightState(const LightStateBytes& bytes);
     std::array<int, 4> GetLightState() const;
     const LightStateBytes& LightState() const { return lightState_; }
     // Byte 0 of the lighting state, readable from any thread.
