@@ -2,14 +2,18 @@
 # Runs every fuzz target of a fuzz build for a set time each, starting from the seeds in
 # tests/fuzz/corpus/<name> (the corpus it grows stays in the build folder), and prints what each did.
 # Fails when a target found a crash, a leak or a broken invariant; the input is kept in the build folder.
+#   scripts/fuzz.sh [build folder] [seconds per target] [target names...]   (no names: every target)
 set -euo pipefail
 build=${1:-build-fuzz}
 seconds=${2:-60}
+shift $(( $# < 2 ? $# : 2 ))
+only=" $* "
 root="$(cd "$(dirname "$0")/.." && pwd)"
 failed=0
 printf '%-20s %10s %8s %s\n' target executions seconds result
 for target in "$build"/fuzz/*_fuzz; do
   name=$(basename "$target" _fuzz)
+  if [ "$only" != "  " ] && [[ "$only" != *" $name "* ]]; then continue; fi
   seeds="$root/tests/fuzz/corpus/$name"
   corpus="$build/corpus/$name"
   artifacts="$build/artifacts/$name/"

@@ -114,6 +114,11 @@ void UsbDevice::UnplugAfter(int reports) {
     MarkUnplugged();
 }
 
+void UsbDevice::SetReplyHook(ReplyHook hook) {
+    std::lock_guard lock(mutex_);
+    replyHook_ = std::move(hook);
+}
+
 std::vector<LoggedReport> UsbDevice::ReportsLog() const {
     std::lock_guard lock(mutex_);
     return {log_.begin(), log_.end()};
@@ -206,7 +211,12 @@ void UsbDevice::HandleCommand(size_t collection, std::span<const uint8_t> report
 
     auto readyAt = Clock::now();
     if (fault && fault->kind == FaultKind::Delay) readyAt += fault->delay;
-    Deliver(collection, {reply.begin(), reply.end()}, readyAt);
+    if (replyHook_) {
+        for (const CommandReport& answer : replyHook_(request, reply))
+            Deliver(collection, {answer.begin(), answer.end()}, readyAt);
+    } else {
+        Deliver(collection, {reply.begin(), reply.end()}, readyAt);
+    }
     if (fault_.CountAnswered()) MarkUnplugged();
 }
 

@@ -57,6 +57,12 @@ public:
     void ClearFault();
     // Answers `reports` more command reports and vanishes right after the last of them.
     void UnplugAfter(int reports);
+    // Replaces the answer to each command report after the firmware carried it out: the reports the
+    // hook returns reach the host in its place, in order (none: no answer). It runs with the device's
+    // lock held, so it must not call back into the device. For firmware that answers garbage.
+    using ReplyHook =
+        std::function<std::vector<CommandReport>(const CommandReport& request, const CommandReport& reply)>;
+    void SetReplyHook(ReplyHook hook);
 
     std::vector<LoggedReport> ReportsLog() const;
     void ClearReportsLog();
@@ -102,6 +108,7 @@ private:
     FaultState fault_;
     std::deque<LoggedReport> log_;
     std::function<void()> unplugSignal_;
+    ReplyHook replyHook_;
 };
 
 } // namespace talonyx::emu

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <vector>
 
 #include <json/reader.h>
@@ -50,8 +51,13 @@ UpdateInfo ParseUpdateReply(const UpdateProduct& product, int result, std::strin
     Json::CharReaderBuilder builder;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    if (reply.empty() || !reader->parse(reply.data(), reply.data() + reply.size(), &root, nullptr))
+    try {
+        if (reply.empty() || !reader->parse(reply.data(), reply.data() + reply.size(), &root, nullptr))
+            return info;
+    } catch (const std::exception&) {
+        // jsoncpp throws on nesting deeper than its stack limit: whatever sent that is no answer.
         return info;
+    }
     if (!root.isObject()) root = Json::Value(Json::objectValue);
 
     info.downloadPath = TextMember(root, "path");

@@ -73,6 +73,7 @@ TEST(ParseUpdateReply, WhatTheServerSays) {
          "Vffffffffffff", ""},
         {"not an object", mouse, 1, "[1,2]", 7, "", "V0102", "V", ""},
         {"not JSON", mouse, 1, "<html>", 0, "", "", "", ""},
+        {"nested too deep for the reader", mouse, 1, std::string(5000, '['), 0, "", "", "", ""},
         {"not reached", mouse, 0, "NO_LINK_SERVER", 0, "NO_LINK_SERVER", "", "", ""},
         {"empty reply", mouse, 0, "", 0, "", "", "", ""},
     };
