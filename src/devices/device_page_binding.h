@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "devices/effect_code_list.h"
+#include "devices/mouse_sensitivity.h"
 #include "profiles/profile_records.h"
 
 namespace talonyx {
@@ -29,6 +30,15 @@ struct KeyFunctionView {
     size_t button = 0;         // index into SelectPanelButtons()
     FunctionCode ownKey{};     // the position's default code: the key printed on it
     FunctionCode assignment{}; // what the key does now
+};
+
+// The mouse's performance values as its page shows them.
+struct MouseSettingsView {
+    SensitivityScale scale; // unusable before the mouse was read: the stages cannot be placed
+    std::vector<DpiStage> stages;
+    int activeStage = 0;
+    int reportRate = 0; // 0..4
+    MouseSystemSettings system;
 };
 
 // What a device needs from its settings page. The page (a widget tree) implements it; the device
@@ -68,6 +78,8 @@ public:
     // Shows the key editor with the assignment of the key picked last. `macroNames` is the macro list.
     virtual void ShowKeyAssignment(const KeyAssignmentRecord& /*record*/,
                                    const std::vector<std::string>& /*macroNames*/) {}
+    // Shows the mouse's stages, report rate and system values.
+    virtual void ShowMouseSettings(const MouseSettingsView& /*view*/) {}
     // Names and highlights the key buttons after their assignments.
     virtual void ShowKeyFunctions(const std::vector<KeyFunctionView>& /*keys*/,
                                   const std::vector<std::string>& /*macroNames*/) {}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "devices/in_transfer.h"
 #include "devices/keyboard_key_table.h"
 #include "devices/keyboard_known_keys.h"
 #include "devices/macro_image.h"
@@ -28,19 +29,6 @@ void PutColour(std::array<uint8_t, CTirevaleUSBDevice::kFrameBufferSize>& buffer
 
 uint8_t Scaled(uint32_t component, uint32_t level) {
     return static_cast<uint8_t>((component & 0xFF) * level >> 8);
-}
-
-// Runs `body` between the begin and the end of a configuration transfer. The end goes out whenever the
-// begin may have been carried out, also after a failure, so the keyboard never stays inside a transfer:
-// a begin whose reply was lost or echoed another command may well have been.
-template <class F> int InTransfer(CommandChannel& channel, F&& body) {
-    if (const int r = channel.Begin(); r != result::kSuccess) {
-        if (r != result::kWriteFailed && r != result::kInvalidRequest) channel.End();
-        return r;
-    }
-    const int r = body();
-    const int end = channel.End();
-    return r != result::kSuccess ? r : end;
 }
 
 } // namespace

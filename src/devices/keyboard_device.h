@@ -11,20 +11,11 @@
 #include "devices/keyboard_maps.h"
 #include "devices/keyboard_settings_block.h"
 #include "devices/keyboard_status.h"
+#include "devices/macro_image.h"
 #include "devices/usb_device.h"
 #include "profiles/keyboard_profile_data.h"
 
 namespace talonyx {
-
-// What writing the macro image came to.
-struct MacroImageWriteResult {
-    int channelResult = result::kSuccess; // the first failing command's result
-    // > 0: the macros the keys use need this many 4-byte events more than the keyboard's macro memory
-    // holds; nothing was written.
-    int overflow = 0;
-    size_t bytesWritten = 0; // 0 also when no key plays a macro
-    bool operator==(const MacroImageWriteResult&) const = default;
-};
 
 // The keyboard, by cable (interface kind 1) or through its receiver (9). It sends 0x0402 as well as
 // 0x0401 when its settings changed, and codes above those when the user switched profile on it.

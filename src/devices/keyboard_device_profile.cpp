@@ -111,12 +111,7 @@ std::vector<std::string> CTirevaleKeyboardDevice::MacroNames() const {
 std::optional<size_t> CTirevaleKeyboardDevice::MacroCount() const {
     const auto folder = UserFolderPath();
     if (folder.empty()) return std::nullopt;
-    const auto file = folder / kMacroListFileName;
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return ec ? std::nullopt : std::optional<size_t>(0);
-    const Json::Value document = ReadJsonFile(file);
-    if (document.isNull()) return std::nullopt;
-    return MacroListEntries(document).size();
+    return MacroListCount(folder);
 }
 
 std::vector<int> CTirevaleKeyboardDevice::CollectUsedMacros() {

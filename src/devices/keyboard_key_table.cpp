@@ -5,13 +5,16 @@
 namespace talonyx {
 namespace {
 
-// Calls f(position, device key, record) for every position that has both a key and an assignment.
+// Calls f(device key, record) for every row that has both a key and an assignment.
 template <class F>
-void ForEachMappedAssignment(const PositionMaps& maps, std::span<const KeyAssignmentRecord> assignments,
-                             F&& f) {
-    const size_t n = std::min(assignments.size(), kKeyboardPositions);
+void ForEachMappedAssignment(KeyRowMap map, std::span<const KeyAssignmentRecord> assignments, F&& f) {
+    const size_t n = std::min(assignments.size(), map.keys.size());
     for (size_t j = 0; j < n; ++j)
-        if (maps.keys[j] != PositionMaps::kNone) f(maps.keys[j], assignments[j]);
+        if (map.keys[j] != map.none) f(map.keys[j], assignments[j]);
+}
+
+KeyRowMap RowsOf(const PositionMaps& maps) {
+    return {maps.keys, PositionMaps::kNone};
 }
 
 bool NamesExistingMacro(const FunctionCode& code, size_t macroCount) {
@@ -22,8 +25,13 @@ bool NamesExistingMacro(const FunctionCode& code, size_t macroCount) {
 
 std::vector<int> UsedMacrosInSlotOrder(const PositionMaps& maps,
                                        std::span<const KeyAssignmentRecord> assignments, size_t macroCount) {
+    return UsedMacrosInSlotOrder(RowsOf(maps), assignments, macroCount);
+}
+
+std::vector<int> UsedMacrosInSlotOrder(KeyRowMap map, std::span<const KeyAssignmentRecord> assignments,
+                                       size_t macroCount) {
     std::vector<int> used;
-    ForEachMappedAssignment(maps, assignments, [&](uint8_t, const KeyAssignmentRecord& record) {
+    ForEachMappedAssignment(map, assignments, [&](uint8_t, const KeyAssignmentRecord& record) {
         if (!NamesExistingMacro(record.code, macroCount)) return;
         const int macro = record.code[1];
         if (std::ranges::find(used, macro) == used.end()) used.push_back(macro);
@@ -33,9 +41,14 @@ std::vector<int> UsedMacrosInSlotOrder(const PositionMaps& maps,
 
 std::vector<uint8_t> BuildKeyTable(std::span<const uint8_t> current, const PositionMaps& maps,
                                    std::span<const KeyAssignmentRecord> assignments, size_t macroCount) {
+    return BuildKeyTable(current, RowsOf(maps), assignments, macroCount);
+}
+
+std::vector<uint8_t> BuildKeyTable(std::span<const uint8_t> current, KeyRowMap map,
+                                   std::span<const KeyAssignmentRecord> assignments, size_t macroCount) {
     std::vector<uint8_t> table(current.begin(), current.end());
     std::vector<int> used;
-    ForEachMappedAssignment(maps, assignments, [&](uint8_t key, const KeyAssignmentRecord& record) {
+    ForEachMappedAssignment(map, assignments, [&](uint8_t key, const KeyAssignmentRecord& record) {
         const size_t at = size_t{key} * 3;
         if (at + 3 > table.size()) return;
         FunctionCode code = record.code;

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "devices/command_report.h"
 #include "macros/macro_files.h"
 
 namespace talonyx {
@@ -50,5 +51,15 @@ std::vector<std::vector<MacroEventRecord>> LoadMacroRecords(const std::filesyste
 // Both steps for the files in `folder`: nothing to write when the list cannot be read or no macro is
 // used.
 MacroImage BuildMacroImage(const std::filesystem::path& folder, std::span<const int> used, size_t capacity);
+
+// What writing the macro image came to.
+struct MacroImageWriteResult {
+    int channelResult = result::kSuccess; // the first failing command's result
+    // > 0: the macros the keys use need this many 4-byte events more than the device's macro memory
+    // holds; nothing was written.
+    int overflow = 0;
+    size_t bytesWritten = 0; // 0 also when no key plays a macro
+    bool operator==(const MacroImageWriteResult&) const = default;
+};
 
 } // namespace talonyx

@@ -39,10 +39,10 @@ bool NotificationReader::Start(Link link, std::string_view path) {
         }
     }
     lane.open = true;
-    lane.thread = std::jthread(
-        [this, &transport = lane.transport, items = std::move(items), length](std::stop_token stop) mutable {
-            Read(std::move(stop), transport, std::move(items), length);
-        });
+    lane.thread = std::jthread([this, link, &transport = lane.transport, items = std::move(items),
+                                length](std::stop_token stop) mutable {
+        Read(std::move(stop), link, transport, std::move(items), length);
+    });
     return true;
 }
 
@@ -75,8 +75,8 @@ void NotificationReader::StopLane(Lane& lane) {
     lane.open = false;
 }
 
-void NotificationReader::Read(std::stop_token stop, HidInterface& transport, std::vector<HidDataItem> items,
-                              size_t length) {
+void NotificationReader::Read(std::stop_token stop, Link link, HidInterface& transport,
+                              std::vector<HidDataItem> items, size_t length) {
     const std::vector<HidDataItem> blank = items;
     std::vector<uint8_t> report(length);
     while (!stop.stop_requested()) {
@@ -88,7 +88,7 @@ void NotificationReader::Read(std::stop_token stop, HidInterface& transport, std
         // Items of another report id keep the usages of an earlier report; start from blank ones.
         items = blank;
         if (!transport.UnpackReport(report.data(), got, HidReportType::Input, items)) continue;
-        if (const auto code = NotificationCode(items)) handler_(*code);
+        if (const auto code = NotificationCode(items)) handler_(link, *code);
     }
 }
 

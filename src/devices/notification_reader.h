@@ -26,9 +26,9 @@ std::optional<uint16_t> NotificationCode(const std::vector<HidDataItem>& items);
 class NotificationReader {
 public:
     enum class Link { Cable, Receiver };
-    using Handler = std::function<void(uint16_t code)>;
+    using Handler = std::function<void(Link link, uint16_t code)>;
 
-    // `handler` runs on the reader threads, once per code.
+    // `handler` runs on the reader threads, once per code, told which link it came by.
     NotificationReader(CommandChannel& channel, Handler handler);
     ~NotificationReader();
     NotificationReader(const NotificationReader&) = delete;
@@ -54,7 +54,8 @@ private:
     Lane& LaneOf(Link link) { return link == Link::Cable ? cable_ : receiver_; }
     const Lane& LaneOf(Link link) const { return link == Link::Cable ? cable_ : receiver_; }
     void StopLane(Lane& lane);
-    void Read(std::stop_token stop, HidInterface& transport, std::vector<HidDataItem> items, size_t length);
+    void Read(std::stop_token stop, Link link, HidInterface& transport, std::vector<HidDataItem> items,
+              size_t length);
 
     Handler handler_;
     mutable std::mutex control_; // serialises Start and Stop

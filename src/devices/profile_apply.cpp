@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "devices/keyboard_device.h"
+#include "devices/mouse_device.h"
 
 namespace talonyx {
 
@@ -39,6 +40,8 @@ MacroImageWriteResult WriteMacros(CTirevaleUSBDevice& device) {
     const std::vector<int> macros = device.CollectUsedMacros();
     if (auto* keyboard = dynamic_cast<CTirevaleKeyboardDevice*>(&device))
         return keyboard->WriteMacroImageChecked(macros);
+    if (auto* mouse = dynamic_cast<CTirevaleMouseDevice*>(&device))
+        return mouse->WriteMacroImageChecked(macros);
     return {result::kSuccess, device.WriteMacroImage(macros)};
 }
 

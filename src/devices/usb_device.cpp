@@ -60,7 +60,9 @@ CTirevaleUSBDevice::CTirevaleUSBDevice(HidBackends& backends)
 
 CTirevaleUSBDevice::CTirevaleUSBDevice(const DeviceTraits& traits, HidBackends& backends)
     : traits_(traits), kind_(traits.kind), channel_(backends), notificationChannel_(backends),
-      readers_(notificationChannel_, [this](uint16_t code) { HandleNotification(code); }) {}
+      readers_(notificationChannel_, [this](NotificationReader::Link link, uint16_t code) {
+          HandleNotification(code, link == NotificationReader::Link::Cable);
+      }) {}
 
 CTirevaleUSBDevice::~CTirevaleUSBDevice() {
     StopLighting();
@@ -75,7 +77,10 @@ void CTirevaleUSBDevice::SetKeyCount(int count) {
 void CTirevaleUSBDevice::SetLedCount(int count) {
     // The engine and the thread are made for one LED count.
     StopLighting();
-    engine_.reset();
+    {
+        std::lock_guard lock(engineLock_);
+        engine_.reset();
+    }
     ledCount_ = ClampCount(count, kMaxLedCount);
     const auto n = static_cast<size_t>(ledCount_);
     frame_ = std::vector<std::atomic<uint32_t>>(n);
@@ -248,7 +253,8 @@ void CTirevaleUSBDevice::StopNotificationReaders() {
     readers_.StopAll();
 }
 
-void CTirevaleUSBDevice::HandleNotification(uint16_t code) {
+void CTirevaleUSBDevice::HandleNotification(uint16_t code, bool fromCable) {
+    if (OnLinkNotification(code, fromCable)) return;
     if (code >= kFirstRereadCode && code <= traits_.lastRereadCode) {
         if (TraceEnabled()) {
             char text[64];
@@ -282,6 +288,8 @@ lighting::Family CTirevaleUSBDevice::LightingFamily() const {
 }
 
 lighting::LightingEngine& CTirevaleUSBDevice::Engine() {
+    // A notification reader may hand the engine a click while the UI thread makes it.
+    std::lock_guard lock(engineLock_);
     if (!engine_) {
         engine_ = std::make_unique<lighting::LightingEngine>(LightingFamily(), frame_.size());
         engine_->SetState(std::bit_cast<LightInfo>(lightState_));
@@ -293,19 +301,26 @@ void CTirevaleUSBDevice::StartLighting() {
     if (LightingRunning()) return;
     Engine();
     resendFrame_ = true;
-    lightingThread_ = std::make_unique<lighting::LightingThread>(
+    auto thread = std::make_unique<lighting::LightingThread>(
         lighting::TickLength(engine_->GetFamily()),
         [this](uint32_t ticks, bool changed) { return LightingStep(ticks, changed); });
-    lightingThread_->Start();
+    thread->Start();
+    {
+        std::lock_guard lock(threadLock_);
+        lightingThread_ = std::move(thread);
+    }
     UpdateLightingActivity();
     LightingRegistry::Instance().Add(this);
 }
 
 void CTirevaleUSBDevice::StopLighting() {
     LightingRegistry::Instance().Remove(this);
-    if (!lightingThread_) return;
-    lightingThread_->Stop();
-    lightingThread_.reset();
+    std::unique_ptr<lighting::LightingThread> thread;
+    {
+        std::lock_guard lock(threadLock_);
+        thread = std::move(lightingThread_);
+    }
+    if (thread) thread->Stop();
 }
 
 void CTirevaleUSBDevice::SetPreviewWanted(bool on) {
@@ -330,6 +345,7 @@ void CTirevaleUSBDevice::SetFrameListener(std::function<void()> listener) {
 
 void CTirevaleUSBDevice::KeyEvent(int position, int kind) {
     Engine().KeyEvent(position, kind);
+    std::lock_guard lock(threadLock_);
     if (lightingThread_) lightingThread_->Wake();
 }
 

@@ -229,7 +229,7 @@ public:
     // Synchronised lighting: every LED takes `entry` (synchronisation thread, while the channel's
     // external colour flag is set); the frame is published and sent like the lighting thread's.
     void ShowExternalEntry(uint32_t entry);
-    // A key went down (1) or up (2) at page position `position` (the reactive effects).
+    // A key went down (1) or up (2) at page position `position` (the reactive effects). Any thread.
     void KeyEvent(int position, int kind);
     // The lighting family of this device's kind.
     lighting::Family LightingFamily() const;
@@ -244,8 +244,9 @@ public:
     // Stops both readers; bounded, because stopping wakes a waiting read. Called by the destructor;
     // a class that overrides a notification hook calls it in its own destructor.
     void StopNotificationReaders();
-    // One code a device sent (reader thread): a re-read request, or a profile notification.
-    void HandleNotification(uint16_t code);
+    // One code a device sent (reader thread), by cable or through the receiver: a re-read request, or
+    // a profile notification.
+    void HandleNotification(uint16_t code, bool fromCable = true);
 
     // --- state for the device classes and the lighting code --------------------------------------
     const std::vector<std::optional<size_t>>& KeyButtons() const { return keyButtons_; }
@@ -267,6 +268,9 @@ protected:
 
     // The class's own page set-up, run at the end of InitPage.
     virtual void SetUpPage() {}
+    // Any notification code first, with the link it came by (reader thread); true when the class took
+    // it and nothing else is to be done with it.
+    virtual bool OnLinkNotification(uint16_t /*code*/, bool /*fromCable*/) { return false; }
     // A notification code above the re-read codes (reader thread).
     virtual void OnProfileNotification(uint16_t /*code*/) {}
     // A re-read code, before the entry is asked to read again (reader thread).
@@ -322,12 +326,14 @@ private:
     bool hasPowerStatus_ = false;
     bool powerPollingSuspended_ = false;
 
+    std::mutex engineLock_; // making the engine; KeyEvent may come from another thread
     std::unique_ptr<lighting::LightingEngine> engine_;
     std::atomic<bool> previewWanted_{false};
     std::mutex frameListenerLock_;
     std::function<void()> frameListener_;
     std::atomic<bool> resendFrame_{false}; // the last frame could not be sent
     std::mutex sendLock_;                  // one frame in flight: the lighting and the synchronisation thread
+    std::mutex threadLock_;                // the pointer below, for KeyEvent from other threads
     std::unique_ptr<lighting::LightingThread> lightingThread_;
 
     std::unique_ptr<DevicePageBinding> page_;

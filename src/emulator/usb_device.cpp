@@ -59,6 +59,12 @@ std::string UsbDevice::Path(size_t collection) const {
 void UsbDevice::SetLinkUp(bool up) {
     std::lock_guard lock(mutex_);
     linkUp_ = up;
+    linkDownAfter_ = 0;
+}
+
+void UsbDevice::LinkDownAfter(int reports) {
+    std::lock_guard lock(mutex_);
+    linkDownAfter_ = reports;
 }
 
 bool UsbDevice::LinkUp() const {
@@ -217,6 +223,7 @@ void UsbDevice::HandleCommand(size_t collection, std::span<const uint8_t> report
     } else {
         Deliver(collection, {reply.begin(), reply.end()}, readyAt);
     }
+    if (linkDownAfter_ > 0 && --linkDownAfter_ == 0) linkUp_ = false;
     if (fault_.CountAnswered()) MarkUnplugged();
 }
 

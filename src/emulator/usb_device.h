@@ -41,6 +41,9 @@ public:
     // reach) it answers every command itself with 0xAA.
     void SetLinkUp(bool up);
     bool LinkUp() const;
+    // A receiver answers `reports` more command reports and loses the link right after the last of
+    // them: the device switched off in the middle of a transfer.
+    void LinkDownAfter(int reports);
 
     // Sends `code` as an input report on the consumer-control collection. False when the device has
     // none, is unplugged, or is a receiver whose link is down.
@@ -104,6 +107,7 @@ private:
     std::condition_variable changed_;
     bool plugged_ = true;
     bool linkUp_ = true;
+    int linkDownAfter_ = 0;
     std::vector<std::weak_ptr<Inbox>> inboxes_;
     FaultState fault_;
     std::deque<LoggedReport> log_;

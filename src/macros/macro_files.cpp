@@ -120,6 +120,15 @@ std::vector<MacroListEntry> ReadMacroList(const std::filesystem::path& folder) {
     return MacroListEntries(ReadJsonFile(ListPath(folder)));
 }
 
+std::optional<size_t> MacroListCount(const std::filesystem::path& folder) {
+    const auto file = ListPath(folder);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return ec ? std::nullopt : std::optional<size_t>(0);
+    const Json::Value document = ReadJsonFile(file);
+    if (document.isNull()) return std::nullopt;
+    return MacroListEntries(document).size();
+}
+
 bool AppendMacroEntry(const std::filesystem::path& folder, const MacroListEntry& entry) {
     const auto path = ListPath(folder);
     auto document = OpenListForEdit(path);

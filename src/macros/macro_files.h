@@ -73,6 +73,9 @@ std::filesystem::path MacroFilePath(const std::filesystem::path& folder, std::st
 // The list in `folder`; a missing or unreadable list is empty. An element that is not an object keeps
 // its place (with an empty name and id) so later macros keep their indices.
 std::vector<MacroListEntry> ReadMacroList(const std::filesystem::path& folder);
+// The number of macros in the list in `folder`: 0 without a list, none while the list exists but
+// cannot be read (which says nothing about which macros exist).
+std::optional<size_t> MacroListCount(const std::filesystem::path& folder);
 // The entries of a parsed list document.
 std::vector<MacroListEntry> MacroListEntries(const Json::Value& document);
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "devices/emulated_device_rig.h"
 #include "devices/keyboard_device.h"
 #include "devices/profile_apply.h"
 #include "emulator/emulator.h"
@@ -30,19 +31,6 @@ using namespace std::chrono_literals;
 using emu::Region;
 
 const std::filesystem::path kDataFolder = std::filesystem::path(TALONYX_SOURCE_DIR) / "DefaultData";
-
-enum class Link { Cable, Receiver };
-
-std::string LinkName(const testing::TestParamInfo<Link>& info) {
-    return info.param == Link::Cable ? "Cable" : "Receiver";
-}
-
-std::string PathOf(const emu::UsbDevice& device, emu::CollectionRole role) {
-    const auto& collections = device.Layout().collections;
-    for (size_t n = 0; n < collections.size(); ++n)
-        if (collections[n].role == role) return device.Path(n);
-    return {};
-}
 
 // Where the emulated keyboard puts each page position: its key k counts the positions it has from
 // the end, its LED index from the start. Worked out here from the emulator's own table, not from the
@@ -79,49 +67,6 @@ public:
     std::map<size_t, uint32_t> shown;
     int refreshes = 0;
     int profileListReloads = 0;
-};
-
-class RecordingSink final : public DeviceEventsSink {
-public:
-    void RequestReread(std::chrono::milliseconds) override { Count(rereads_); }
-    void RequestRefresh() override { Count(refreshes_); }
-    bool WaitForRereads(int n) { return WaitFor(rereads_, n); }
-    bool WaitForRefreshes(int n) { return WaitFor(refreshes_, n); }
-
-private:
-    void Count(int& counter) {
-        std::lock_guard lock(mutex_);
-        ++counter;
-        changed_.notify_all();
-    }
-    bool WaitFor(int& counter, int n) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 5s, [&] { return counter >= n; });
-    }
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int rereads_ = 0;
-    int refreshes_ = 0;
-};
-
-// The program's user folder goes to a temporary folder for the test.
-class ScopedDataHome {
-public:
-    explicit ScopedDataHome(const std::filesystem::path& folder) {
-        if (const char* old = std::getenv("XDG_DATA_HOME")) old_ = old;
-        setenv("XDG_DATA_HOME", folder.c_str(), 1);
-    }
-    ~ScopedDataHome() {
-        if (old_)
-            setenv("XDG_DATA_HOME", old_->c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-    }
-    ScopedDataHome(const ScopedDataHome&) = delete;
-    ScopedDataHome& operator=(const ScopedDataHome&) = delete;
-
-private:
-    std::optional<std::string> old_;
 };
 
 class KeyboardOnEmulator : public testing::TestWithParam<Link> {
