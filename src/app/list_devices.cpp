@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "app/device_access.h"
 #include "hid/discovery.h"
 
 namespace talonyx {
@@ -14,12 +15,14 @@ public:
     void OnInterfaceArrived(int) override { ++arrived; }
     void OnInterfaceRemoved(int) override {}
     void OnFirstPassComplete() override {}
+    void OnAccessChanged(const std::vector<DeniedInterface>& list) override { denied = list; }
     int arrived = 0;
+    std::vector<DeniedInterface> denied;
 };
 
 } // namespace
 
-int ListDevices(HidBackends& backends, std::ostream& out) {
+ListedDevices ListDevices(HidBackends& backends, std::ostream& out) {
     InterfaceSlots slots;
     CountingOwner owner;
     Discovery discovery(slots, owner, backends);
@@ -35,8 +38,11 @@ int ListDevices(HidBackends& backends, std::ostream& out) {
                       RoleName(slot.role).data());
         out << head << ids << "  " << path << '\n';
     }
-    if (owner.arrived == 0) out << "no supported device found\n";
-    return owner.arrived;
+    const auto noAccess = NoAccessLines(owner.denied, owner.denied.empty() ? std::string() : AccessFix());
+    for (const std::string& line : noAccess)
+        out << line << '\n';
+    if (owner.arrived == 0 && noAccess.empty()) out << "no supported device found\n";
+    return {owner.arrived, static_cast<int>(noAccess.size())};
 }
 
 } // namespace talonyx

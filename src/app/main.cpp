@@ -76,9 +76,9 @@ int main(int argc, char** argv) {
     }
 
     if (options.listDevices) {
-        talonyx::ListDevices(talonyx::HidBackends::System(), std::cout);
+        const auto listed = talonyx::ListDevices(talonyx::HidBackends::System(), std::cout);
         talonyx::HidBackends::System().Remove("emu");
-        return 0;
+        return listed.denied > 0 ? 1 : 0; // a device is there that the user cannot use yet
     }
     talonyx::StartupOptions startup;
     if (options.screenshots) startup.screenshotFolder = *options.screenshots;

@@ -23,6 +23,8 @@ inline constexpr char kDeviceList[] = "device_select_layout";
 inline constexpr char kDevicePages[] = "device_switch";
 inline constexpr char kPowerPages[] = "device_power_switch";
 inline constexpr char kNoDevice[] = "No_device_Link";
+// Supported devices that are connected but that this user may not open, and the fix; hidden while none.
+inline constexpr char kNoAccess[] = "no_access_notice";
 inline constexpr char kTextProbe[] = "str_test";
 // Step through the visible devices; layouts without them simply have no such buttons.
 inline constexpr char kSelectPrevious[] = "device_select_prev";
@@ -31,7 +33,7 @@ inline constexpr char kSelectNext[] = "device_select_next";
 inline constexpr std::array kAll{kRoot,        kTitleBar,   kAppMenu,        kClose,           kMaximise,
                                  kRestore,     kMinimise,   kSkin,           kGameMode,        kCloud,
                                  kSmartEyes,   kSettings,   kLightingStatus, kSettingProgress, kDeviceList,
-                                 kDevicePages, kPowerPages, kNoDevice,       kTextProbe};
+                                 kDevicePages, kPowerPages, kNoDevice,       kTextProbe,       kNoAccess};
 
 // The nine buttons of the title bar.
 inline constexpr std::array kTitleButtons{kClose,    kMaximise, kRestore,   kMinimise, kSkin,

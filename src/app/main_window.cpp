@@ -8,11 +8,13 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
 
 #include "app/app_log.h"
+#include "app/device_access.h"
 #include "app/device_option_entry.h"
 #include "app/key_page_actions.h"
 #include "app/main_controls.h"
@@ -134,6 +136,17 @@ void CMainWnd::InitWindow() {
     });
     SetUpDevices();
     UpdateNoDeviceLink();
+    ShowNoAccess({});
+}
+
+void CMainWnd::ShowNoAccess(const std::vector<std::string>& lines) {
+    auto* notice = FindControl<QLabel>(QString::fromLatin1(ctl::kNoAccess));
+    if (!notice) return;
+    QStringList texts;
+    for (const std::string& line : lines)
+        texts << QString::fromStdString(line);
+    notice->setText(texts.join(QLatin1Char('\n')));
+    notice->setVisible(!lines.empty());
 }
 
 void CMainWnd::SetUpDevices() {
@@ -353,6 +366,16 @@ void CMainWnd::OnInterfaceArrived(int slot) {
 
 void CMainWnd::OnInterfaceRemoved(int slot) {
     CWindowBase::SendMessage(msg::kInterfaceRemoved, static_cast<WParam>(slot), 0, sendStop_.get_token());
+}
+
+// The device stays tried on discovery's retry cycle: once access is granted it arrives by itself and
+// the notice goes.
+void CMainWnd::OnAccessChanged(const std::vector<DeniedInterface>& denied) {
+    auto lines = NoAccessLines(denied, denied.empty() ? std::string() : AccessFix());
+    for (const std::string& line : lines)
+        qCWarning(lcApp).noquote() << QString::fromStdString(line);
+    QMetaObject::invokeMethod(
+        this, [this, lines = std::move(lines)] { ShowNoAccess(lines); }, Qt::QueuedConnection);
 }
 
 void CMainWnd::OnFirstPassComplete() {

@@ -98,6 +98,7 @@ public:
     void OnInterfaceArrived(int slot) override;
     void OnInterfaceRemoved(int slot) override;
     void OnFirstPassComplete() override;
+    void OnAccessChanged(const std::vector<DeniedInterface>& denied) override;
 
     struct GameRequest {
         GameEventKind kind;
@@ -128,6 +129,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The notice of connected devices this user may not open; hidden for none.
+    void ShowNoAccess(const std::vector<std::string>& lines);
     class Routing; // what the page event router asks of the window
     struct Route {
         unsigned msg;

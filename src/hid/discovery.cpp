@@ -101,10 +101,18 @@ bool Discovery::RunCycle() {
     hid_.ReleaseInterfaceList();
     // Removals first: a device plugged out and in again frees its slots before it claims them anew.
     CheckRemovals(listed);
-    if (Probe(listed))
+    std::vector<DeniedInterface> denied;
+    if (Probe(listed, denied))
         retryDelay_.reset();
     else
         retryDelay_ = retryDelay_ ? std::min(*retryDelay_ * 2, kLongestRetry) : kCycle;
+    bool accessChanged = false;
+    {
+        std::lock_guard lock(mutex_);
+        accessChanged = denied != denied_;
+        if (accessChanged) denied_ = denied;
+    }
+    if (accessChanged) owner_.OnAccessChanged(denied);
     if (!firstPassDone_) {
         firstPassDone_ = true;
         owner_.OnFirstPassComplete();
@@ -124,7 +132,12 @@ void Discovery::CheckRemovals(const std::vector<std::string>& listed) {
     }
 }
 
-bool Discovery::Probe(const std::vector<std::string>& listed) {
+std::vector<DeniedInterface> Discovery::Denied() const {
+    std::lock_guard lock(mutex_);
+    return denied_;
+}
+
+bool Discovery::Probe(const std::vector<std::string>& listed, std::vector<DeniedInterface>& denied) {
     const auto present = slots_.PresentSlots();
     bool allOpened = true;
     for (const auto& path : listed) {
@@ -137,8 +150,9 @@ bool Discovery::Probe(const std::vector<std::string>& listed) {
         record.interfaceNumber = ParseInterfaceNumber(path);
         record.collectionNumber = ParseCollectionNumber(path);
         if (!slots_.MatchesFreeSlot(record)) continue;
-        if (!hid_.Open(path, true, false, true, false)) { // busy or gone: tried again
+        if (!hid_.Open(path, true, false, true, false)) { // busy, gone or not ours to open: tried again
             allOpened = false;
+            if (backends_.AccessDenied(path)) denied.push_back({path, record.vendorId, record.productId});
             continue;
         }
         record.vendorId = hid_.VendorId();

@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -12,6 +13,14 @@
 
 namespace talonyx {
 
+// A supported interface that is there but that this user may not open.
+struct DeniedInterface {
+    std::string path;
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    bool operator==(const DeniedInterface&) const = default;
+};
+
 // Who hears about interfaces coming and going. Arrival and removal are called on the discovery
 // thread and must be handled before they return (the main window forwards them to its own thread
 // and waits), so a slot number always means the slot as it was when the call was made.
@@ -22,6 +31,10 @@ public:
     virtual void OnInterfaceRemoved(int slot) = 0;
     // Once, after the first complete pass over the interfaces present.
     virtual void OnFirstPassComplete() = 0;
+    // The supported interfaces this user may not open, whenever that list changes (on the discovery
+    // thread, after the arrivals of the same pass). Each stays tried on the retry cycle, so one whose
+    // access is granted arrives by itself.
+    virtual void OnAccessChanged(const std::vector<DeniedInterface>& denied) { (void)denied; }
 };
 
 // Finds the supported interfaces among those present, claims a slot for each new one and frees the
@@ -46,14 +59,17 @@ public:
     // away, then claim the new ones. False when the interfaces could not be listed (the thread ends
     // on that).
     bool RunCycle();
+    // The supported interfaces the last pass could not open for want of access.
+    std::vector<DeniedInterface> Denied() const;
 
 private:
     void Run(std::stop_token stop);
     // Waits for a change, the cycle's end when a backend cannot report changes, or the stop request.
     void WaitForChange(std::stop_token stop);
     void CheckRemovals(const std::vector<std::string>& listed);
-    // False when an interface that fits a free slot could not be opened.
-    bool Probe(const std::vector<std::string>& listed);
+    // False when an interface that fits a free slot could not be opened; those denied to this user
+    // go into `denied`.
+    bool Probe(const std::vector<std::string>& listed, std::vector<DeniedInterface>& denied);
 
     InterfaceSlots& slots_;
     DiscoveryOwner& owner_;
@@ -64,6 +80,7 @@ private:
     bool fallbackLogged_ = false;
     static constexpr std::chrono::milliseconds kLongestRetry{5000};
     std::optional<std::chrono::milliseconds> retryDelay_; // set while an interface waits to be opened
+    std::vector<DeniedInterface> denied_;                 // guarded by mutex_
 
     mutable std::mutex mutex_;
     int stopFd_ = -1; // an eventfd that wakes the thread's poll for Stop

@@ -63,6 +63,12 @@ public:
     virtual std::shared_ptr<HidDevice> Open(const std::string& path, const HidOpenMode& mode) = 0;
     // True while the interface behind `path` is still present.
     virtual bool Exists(const std::string& path) = 0;
+    // True when the interface is there but this user may not open it (its node's permissions), as
+    // opposed to busy or gone.
+    virtual bool AccessDenied(const std::string& path) {
+        (void)path;
+        return false;
+    }
 
     // A descriptor that turns readable when interfaces may have come or gone; -1 when this backend
     // cannot tell, and discovery has to look on a cycle.
@@ -87,6 +93,7 @@ public:
     bool Enumerate(std::vector<std::string>& paths);
     std::shared_ptr<HidDevice> Open(const std::string& path, const HidOpenMode& mode);
     bool Exists(const std::string& path);
+    bool AccessDenied(const std::string& path);
 
     // Readable when a backend reports a change or the set itself changed. Every backend's descriptor
     // is watched through it, so one poll covers them all.

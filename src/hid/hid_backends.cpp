@@ -96,6 +96,11 @@ bool HidBackends::Exists(const std::string& path) {
     return backend && backend->Exists(path);
 }
 
+bool HidBackends::AccessDenied(const std::string& path) {
+    auto backend = For(path);
+    return backend && backend->AccessDenied(path);
+}
+
 bool HidBackends::Watched() {
     std::lock_guard lock(mutex_);
     return !watchFailed_ && std::ranges::all_of(backends_, [](const auto& b) { return b->ChangeFd() >= 0; });

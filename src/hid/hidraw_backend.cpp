@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -197,6 +198,17 @@ public:
         std::lock_guard lock(mutex_);
         const auto& info = Lookup(node->filename().string()).info;
         return info && Match(path, *info);
+    }
+
+    bool AccessDenied(const std::string& path) override {
+        const auto node = NodeOf(path);
+        if (!node) return false;
+        const int fd = open(node->c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            close(fd);
+            return false;
+        }
+        return errno == EACCES || errno == EPERM;
     }
 
     int ChangeFd() const override { return events_ ? events_->Fd() : -1; }

@@ -1,7 +1,9 @@
+#include <atomic>
 #include <future>
 #include <thread>
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QStackedWidget>
 
 #include "app/main_controls.h"
@@ -41,6 +43,33 @@ TEST_F(MainWindowTest, StaysHiddenUntilDiscoveryHasLookedOnceThenShowsTheNoDevic
     EXPECT_EQ(announced_, std::vector<bool>{true}); // this program drives the lighting from the start
     EXPECT_TRUE(Control(*window, ctl::kNoDevice)->isVisibleTo(window.get()));
     EXPECT_FALSE(Control(*window, ctl::kSettingProgress)->isVisibleTo(window.get()));
+}
+
+// A keyboard interface that is listed but this user may not open until the test grants it.
+struct DeniedBackend : HidBackend {
+    std::atomic<bool> denied{true};
+    std::string_view Scheme() const override { return "denied"; }
+    bool Enumerate(std::vector<std::string>& paths) override {
+        paths.push_back("denied:/dev/hidraw7?vid_320F&pid_5055&mi_01&col04");
+        return true;
+    }
+    std::shared_ptr<HidDevice> Open(const std::string&, const HidOpenMode&) override { return nullptr; }
+    bool Exists(const std::string&) override { return true; }
+    bool AccessDenied(const std::string&) override { return denied; }
+};
+
+TEST_F(MainWindowTest, ADeviceThisUserMayNotOpenIsShownWithTheFixUntilAccessIsGranted) {
+    auto backend = std::make_shared<DeniedBackend>();
+    HidBackends backends;
+    backends.Add(backend);
+    auto window = MakeShown(backends);
+    auto* notice = qobject_cast<QLabel*>(Control(*window, ctl::kNoAccess));
+    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return notice->isVisibleTo(window.get()); }));
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("keyboard 320F:5055 at /dev/hidraw7")));
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("udevadm trigger")));
+    backend->denied = false;
+    EXPECT_TRUE(WaitFor([&] { return !notice->isVisibleTo(window.get()); }, 8000));
 }
 
 TEST_F(MainWindowTest, ShowsItselfWhenDiscoveryCannotListTheInterfaces) {
