@@ -7,7 +7,7 @@ WERROR     ?= OFF
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build run test test-unit test-sanitize fuzz bench screenshots format clean
+.PHONY: all deps configure build run test test-unit test-sanitize fuzz bench screenshots deb format clean
 
 all: build
 
@@ -45,6 +45,12 @@ fuzz: deps
 	    -DTALONYX_BUILD_BENCH=OFF $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(FUZZ_BUILD) --target fuzz -j $(JOBS)
 	@bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# A Debian package of the program in $(BUILD) (dependencies from its shared libraries; the udev rule
+# is applied on install).
+deb: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target talonyx
+	@cd $(BUILD) && cpack -G DEB
 
 bench: build
 	@bash scripts/bench.sh $(BUILD)

@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth xdotool trayer imagemagick pulseaudio pulseaudio-utils sox
   clang-14 libclang-rt-14-dev clang-format
+  desktop-file-utils appstream dpkg-dev
   fonts-dejavu-core fonts-noto-cjk fonts-noto-core
 )
 

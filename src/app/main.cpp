@@ -9,17 +9,22 @@
 #include "emulator/emu_kind.h"
 #include "emulator/emulator.h"
 #include "hid/hid_backend.h"
+#include "net/app_version.h"
 #include "platform/folders.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: talonyx [--emulate KINDS] [--list-devices | --screenshots DIR]\n"
+    "Configures TALONYX keyboards, mice, mouse pads and headsets.\n"
     "  (no option)       open the main window\n"
-    "  --list-devices    run one device discovery pass and list the interfaces found\n"
+    "  --list-devices    run one device discovery pass and list the interfaces found; exits with 1\n"
+    "                    when a supported device is there that this user may not open\n"
     "  --screenshots DIR write a PNG of every window into DIR, then end\n"
     "  --emulate KINDS   attach emulated devices: a comma list of keyboard,\n"
-    "                    keyboard-receiver, mouse, mouse-receiver, mousepad, headset, or all\n";
+    "                    keyboard-receiver, mouse, mouse-receiver, mousepad, headset, or all\n"
+    "  --version         print the version and end\n"
+    "  -h, --help        print this help and end\n";
 
 struct Options {
     bool listDevices = false;
@@ -42,6 +47,10 @@ Options ParseOptions(int argc, char** argv) {
             options.screenshots = argv[++i];
         } else if (arg.starts_with("--screenshots=")) {
             options.screenshots = std::string(arg.substr(std::strlen("--screenshots=")));
+        } else if (arg == "--version") {
+            std::cout << "talonyx " << talonyx::ApplicationVersion() << '\n';
+            options.exitCode = 0;
+            return options;
         } else if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
             options.exitCode = 0;

@@ -1,5 +1,6 @@
 #include "app/set_window.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -12,6 +13,7 @@
 #include "app/title_bar_drag.h"
 #include "app/update_list_item.h"
 #include "net/update_query.h"
+#include "platform/autostart.h"
 #include "ui/controls.h"
 #include "ui/language.h"
 #include "ui/text_ids.h"
@@ -22,6 +24,7 @@ namespace {
 
 constexpr char kList[] = "device_update_list_info";
 constexpr char kLanguages[] = "Language_combox_info";
+constexpr char kAutostart[] = "start_with_desktop";
 constexpr char kHint[] = "update_tishi_layout";
 constexpr char kInstall[] = "update_fw_and_ap";
 constexpr char kPages[] = "get_update_tab_layout";
@@ -88,6 +91,7 @@ void CSetWnd::InitWindow() {
     }
     ShowInstallButton(false);
     FillLanguages();
+    SetUpAutostart();
     if (const auto date = ReadLastCheckDate(setup_.lastCheckFile)) {
         lastCheckDate_ = QString::fromStdString(*date);
     } else {
@@ -112,6 +116,26 @@ void CSetWnd::FillLanguages() {
     for (const LanguageEntry& entry : *list)
         combo->addItem(QString::fromStdString(entry.text));
     if (languageIndex_ >= 0 && languageIndex_ < combo->count()) combo->setCurrentIndex(languageIndex_);
+}
+
+void CSetWnd::SetUpAutostart() {
+    auto* box = FindControl<QCheckBox>(QString::fromLatin1(kAutostart));
+    if (!box) return;
+    const auto entry = setup_.autostartEntry.empty() ? AutostartEntryPath() : setup_.autostartEntry;
+    {
+        const QSignalBlocker quiet(box);
+        box->setChecked(AutostartEnabled(entry));
+    }
+    connect(box, &QCheckBox::toggled, this, [box, entry](bool on) {
+        std::error_code ec;
+        const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (SetAutostart(entry, on, program)) return;
+        qCWarning(lcApp).noquote() << QStringLiteral("the autostart entry %1 could not be %2")
+                                          .arg(QString::fromStdString(entry.string()),
+                                               on ? QStringLiteral("written") : QStringLiteral("removed"));
+        const QSignalBlocker quiet(box);
+        box->setChecked(AutostartEnabled(entry)); // the box tells what will happen at the next login
+    });
 }
 
 void CSetWnd::StartCheck() {

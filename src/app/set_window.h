@@ -23,6 +23,7 @@ struct SetWndSetup {
     HttpSettings http;                    // the client's limits and trust
     std::filesystem::path lastCheckFile;  // "updatetime.config"
     std::filesystem::path languageConfig; // the languages the list offers
+    std::filesystem::path autostartEntry; // "start with the desktop"; empty: the user's XDG autostart entry
     UpdateQueryFunction query;            // null: QueryUpdate against serverBase
 };
 
@@ -68,6 +69,8 @@ private:
     class Relay;
 
     void FillLanguages();
+    // "Start with the desktop" shows and sets the XDG autostart entry.
+    void SetUpAutostart();
     void StartCheck();
     void ShowStatus(int status);
     void AddRows(const std::vector<UpdateRow>& rows);

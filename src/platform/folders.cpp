@@ -11,6 +11,9 @@
 #ifndef TALONYX_INSTALL_DATADIR
 #define TALONYX_INSTALL_DATADIR "/usr/local/share/talonyx"
 #endif
+#ifndef TALONYX_DATA_FROM_BIN
+#define TALONYX_DATA_FROM_BIN "../share/talonyx"
+#endif
 
 namespace talonyx {
 namespace {
@@ -29,10 +32,17 @@ std::filesystem::path ProgramFolder() {
     static const std::filesystem::path folder = [] {
         std::error_code ec;
         const auto beside = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+        const auto holdsData = [&ec](const std::filesystem::path& folder) {
+            return std::filesystem::exists(folder / "skin", ec) ||
+                   std::filesystem::exists(folder / "DefaultData", ec);
+        };
+        if (holdsData(beside)) return beside; // a build tree
+        // Installed: found relative to the program first, so that a tree installed under another
+        // prefix or into a DESTDIR runs as it is.
+        const auto relative = (beside / TALONYX_DATA_FROM_BIN).lexically_normal();
+        if (holdsData(relative)) return relative;
         const std::filesystem::path installed = TALONYX_INSTALL_DATADIR;
-        const bool dataBeside = std::filesystem::exists(beside / "skin", ec) ||
-                                std::filesystem::exists(beside / "DefaultData", ec);
-        return dataBeside || !std::filesystem::exists(installed, ec) ? beside : installed;
+        return std::filesystem::exists(installed, ec) ? installed : beside;
     }();
     return folder;
 }

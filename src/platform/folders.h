@@ -5,7 +5,8 @@
 namespace talonyx {
 
 // The folder holding the data that come with the program (skin/, DefaultData/, Font/): the folder of
-// the executable, or <prefix>/share/talonyx when the program is installed and the data are not beside it.
+// the executable (a build tree), else share/talonyx found relative to it (installed), else the
+// install prefix's share/talonyx.
 std::filesystem::path ProgramFolder();
 std::filesystem::path DefaultDataFolder(); // ProgramFolder()/DefaultData
 

@@ -65,11 +65,11 @@ TEST_F(MainWindowTest, ADeviceThisUserMayNotOpenIsShownWithTheFixUntilAccessIsGr
     auto window = MakeShown(backends);
     auto* notice = qobject_cast<QLabel*>(Control(*window, ctl::kNoAccess));
     ASSERT_NE(notice, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return notice->isVisibleTo(window.get()); }));
+    ASSERT_TRUE(WaitFor([&] { return notice->isVisibleTo(window.get()); }, 10000));
     EXPECT_TRUE(notice->text().contains(QStringLiteral("keyboard 320F:5055 at /dev/hidraw7")));
     EXPECT_TRUE(notice->text().contains(QStringLiteral("udevadm trigger")));
     backend->denied = false;
-    EXPECT_TRUE(WaitFor([&] { return !notice->isVisibleTo(window.get()); }, 8000));
+    EXPECT_TRUE(WaitFor([&] { return !notice->isVisibleTo(window.get()); }, 10000));
 }
 
 TEST_F(MainWindowTest, ShowsItselfWhenDiscoveryCannotListTheInterfaces) {

@@ -1,8 +1,10 @@
 #include <chrono>
+#include <fstream>
 #include <functional>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTimer>
@@ -167,6 +169,34 @@ TEST_F(SettingsWindowTest, ABrokenSkinFileKeepsTheLayoutsBackground) {
         EXPECT_FALSE(Root(*main, "bkimage").isValid()) << image.toStdString();
         EXPECT_EQ(main->FindControl(QStringLiteral("root"))->styleSheet(), QString());
     }
+}
+
+TEST_F(SettingsWindowTest, StartWithTheDesktopWritesAndRemovesTheAutostartEntry) {
+    TempDir config;
+    SetWndSetup setup;
+    setup.autostartEntry = config.path() / "autostart" / "org.talonyx.Talonyx.desktop";
+    setup.query = [](const UpdateProduct&, std::stop_token) { return UpdateInfo{}; };
+    const auto withWindow = [&](const std::function<void(QCheckBox&)>& inside) {
+        CSetWnd window(setup);
+        ASSERT_TRUE(window.Create(nullptr, {}, Qt::Tool | Qt::FramelessWindowHint));
+        auto* box = window.findChild<QCheckBox*>(QStringLiteral("start_with_desktop"));
+        ASSERT_NE(box, nullptr);
+        inside(*box);
+        window.StopWorkers();
+        window.Close(0);
+    };
+    withWindow([&](QCheckBox& box) {
+        EXPECT_FALSE(box.isChecked());
+        box.click();
+        std::ifstream in(setup.autostartEntry);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_NE(text.find(" --hidden\n"), std::string::npos) << text;
+    });
+    withWindow([&](QCheckBox& box) {
+        EXPECT_TRUE(box.isChecked()) << "the window shows the entry that is there";
+        box.click();
+        EXPECT_FALSE(std::filesystem::exists(setup.autostartEntry));
+    });
 }
 
 TEST_F(SettingsWindowTest, AboutShowsTheBuildsVersion) {
