@@ -5,28 +5,49 @@
 # Xvfb when there is no display.
 #
 #   tools/idle_measure.sh [--settle S] [--window S] [--binary PATH] [-- PROGRAM ARGS...]
+#   tools/idle_measure.sh [--settle S] [--window S] [--binary PATH] --states
 #
-# The program gets a fresh XDG data and config folder, so it runs on its default profiles.
+# The program gets a fresh XDG data and config folder, so it runs on its default profiles. --states
+# measures the four states the idle goals name, one after the other, each on a fresh display:
+#   static-hidden   every emulated device on its static effect, window in the tray
+#   static-shown    the same with the window shown (the keyboard page)
+#   default-hidden  the default profiles (animated effects), window in the tray
+#   animated-shown  the keyboard page shown on its default animated effect (wave)
+# Each line also says whether the program had a window mapped on the display, so a "shown" figure
+# is known to include the painting.
 set -euo pipefail
 
 settle=10
 window=30
+states=0
 binary="$(dirname "$0")/../build/bin/talonyx"
 while [[ $# -gt 0 ]]; do
     case "$1" in
     --settle) settle="$2"; shift 2 ;;
     --window) window="$2"; shift 2 ;;
     --binary) binary="$2"; shift 2 ;;
+    --states) states=1; shift ;;
     --) shift; break ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
     esac
 done
 args=("$@")
 [[ ${#args[@]} -eq 0 ]] && args=(--emulate all)
+if [[ $states -eq 1 ]]; then
+    self="$0"
+    for state in "static-hidden:--emulate-static --hidden" "static-shown:--emulate-static" \
+        "default-hidden:--hidden" "animated-shown:"; do
+        # shellcheck disable=SC2086
+        printf '%-15s ' "${state%%:*}"
+        "$self" --settle "$settle" --window "$window" --binary "$binary" -- --emulate all ${state#*:}
+    done
+    exit 0
+fi
 
 work="$(mktemp -d)"
 cleanup() {
-    [[ -n "${pid:-}" ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
+    [[ -n "${pid:-}" ]] && kill "$pid" 2>/dev/null || true
+    [[ -n "${runner:-}" ]] && wait "$runner" 2>/dev/null || true
     [[ -n "${tray:-}" ]] && kill "$tray" 2>/dev/null || true
     [[ -n "${xvfb:-}" ]] && kill "$xvfb" 2>/dev/null || true
     rm -rf "$work"
@@ -50,8 +71,10 @@ fi
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 # A private session bus, so a running copy of the program is not asked to come to the front instead.
 dbus-run-session -- "$binary" "${args[@]}" >"$work/log" 2>&1 &
+runner=$!
 sleep 1
-pid="$(pgrep -n -x talonyx || true)"
+# Our own copy: other copies of the program may be running on the machine.
+pid="$(pgrep -n -x talonyx -P "$runner" || true)"
 [[ -z "$pid" ]] && { echo "the program did not start" >&2; cat "$work/log" >&2; exit 1; }
 
 sample() {
@@ -69,5 +92,10 @@ sleep "$window"
 read -r t1 s1 < <(sample)
 hz=$(getconf CLK_TCK)
 # Switches of threads that ended meanwhile are lost; the figure is a lower bound when threads come and go.
-awk -v t="$((t1 - t0))" -v s="$((s1 - s0))" -v w="$window" -v hz="$hz" -v a="${args[*]}" \
-    'BEGIN { printf "%s: CPU %.2f %% of one core, %.0f context switches/s (over %d s)\n", a, 100 * t / hz / w, s / w, w }'
+mapped="unknown"
+if command -v xdotool >/dev/null; then
+    mapped="no"
+    xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1 && mapped="yes"
+fi
+awk -v t="$((t1 - t0))" -v s="$((s1 - s0))" -v w="$window" -v hz="$hz" -v a="${args[*]}" -v m="$mapped" \
+    'BEGIN { printf "%s: CPU %.2f %% of one core, %.0f context switches/s (over %d s), window mapped: %s\n", a, 100 * t / hz / w, s / w, w, m }'
