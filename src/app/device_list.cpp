@@ -48,6 +48,11 @@ void DeviceList::ShowPowerPage(const CDeviceOptionUI& entry) {
     SelectTabPage(power, entry.PowerPageIndex());
 }
 
+void DeviceList::UpdatePreviews() {
+    for (const auto& entry : entries_)
+        if (entry) entry->UpdatePreviewWanted();
+}
+
 void DeviceList::ShowEntry(int n, bool visible, bool select) {
     CDeviceOptionUI* entry = Entry(n);
     if (!entry) return;

@@ -51,6 +51,9 @@ public:
 
     // Shows "No_device_Link" exactly while no entry is visible, and the pages while one is.
     void UpdatePlaceholder();
+    // The window was shown, hidden, minimised or restored: each entry's device computes preview
+    // frames only while its picture is on screen.
+    void UpdatePreviews();
 
 private:
     void ShowPowerPage(const CDeviceOptionUI& entry);

@@ -1,11 +1,13 @@
 #include "app/device_option_entry.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QAbstractButton>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QScreen>
 
 #include "app/app_log.h"
 #include "app/main_messages.h"
@@ -15,10 +17,20 @@
 #include "ui/resources.h"
 #include "ui/text_ids.h"
 #include "ui/window_base.h"
+#include "ui/window_showing.h"
 
 namespace talonyx {
 
 namespace {
+
+constexpr qint64 kNoFrameYet = std::numeric_limits<qint64>::max();
+
+// The time between two pictures of the display the preview is on (60 Hz where it does not say).
+qint64 DisplayFrameMs(const QWidget* preview) {
+    const QScreen* screen = preview ? preview->screen() : nullptr;
+    const qreal rate = screen ? screen->refreshRate() : 0;
+    return rate >= 1 ? static_cast<qint64>(1000 / rate) : 16;
+}
 
 struct KindImages {
     int kind;
@@ -64,6 +76,9 @@ CDeviceOptionUI::CDeviceOptionUI(QWidget* parent) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    frameTimer_.setSingleShot(true);
+    frameTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&frameTimer_, &QTimer::timeout, this, &CDeviceOptionUI::ShowFrame);
 }
 
 CDeviceOptionUI::~CDeviceOptionUI() {
@@ -210,24 +225,33 @@ bool CDeviceOptionUI::eventFilter(QObject* watched, QEvent* event) {
 
 void CDeviceOptionUI::UpdatePreviewWanted() {
     if (!device_) return;
-    const bool shown = preview_ && preview_->isVisible() && device_->PreviewFlag();
+    const bool shown =
+        preview_ && preview_->isVisible() && WindowShowing(preview_->window()) && device_->PreviewFlag();
     device_->SetPreviewWanted(shown);
     if (shown) ShowFrame();
 }
 
 void CDeviceOptionUI::OnFramePublished() {
-    // One queued call per batch of frames: the UI thread shows the latest frame when it gets to it.
+    // One queued call per batch of frames: the UI thread shows the latest frame when it gets to it,
+    // and no more often than the display shows pictures.
     if (framePending_.exchange(true)) return;
     QMetaObject::invokeMethod(
         this,
         [this] {
             framePending_ = false;
-            ShowFrame();
+            if (frameTimer_.isActive()) return;
+            const qint64 since = lastFrameShown_.isValid() ? lastFrameShown_.elapsed() : kNoFrameYet;
+            const qint64 interval = DisplayFrameMs(preview_);
+            if (since >= interval)
+                ShowFrame();
+            else
+                frameTimer_.start(static_cast<int>(interval - since));
         },
         Qt::QueuedConnection);
 }
 
 void CDeviceOptionUI::ShowFrame() {
+    lastFrameShown_.start();
     if (device_ && preview_ && preview_->isVisible()) device_->ShowFrameOnPage();
 }
 

@@ -4,8 +4,10 @@
 #include <chrono>
 #include <functional>
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include "devices/device_page_binding.h"
@@ -93,6 +95,9 @@ public:
     int EntryIndex() const { return entryIndex_; }
     // The page's LED picture: while it is on screen the device computes frames for it.
     void SetPreviewControl(QWidget* control);
+    // Whether the picture is on screen now; called when the window was shown, hidden, minimised,
+    // restored, mapped or unmapped.
+    void UpdatePreviewWanted();
 
     void SetVisible(bool on);
     bool IsVisibleFlag() const { return visibleFlag_; }
@@ -119,7 +124,6 @@ private:
     // The device published a new frame (lighting thread): shown from the UI thread, once per batch.
     void OnFramePublished();
     void ShowFrame();
-    void UpdatePreviewWanted();
     // Each returns the interval to run again after, or 0 to stop.
     unsigned OnFirstRead();
     unsigned OnPowerPoll();
@@ -146,6 +150,8 @@ private:
     unsigned probeIntervalMs_ = 0;
     std::function<void()> probeDone_;
     std::atomic<bool> framePending_{false};
+    QElapsedTimer lastFrameShown_;
+    QTimer frameTimer_; // the next frame, when it came sooner than the display shows one
     bool read_ = false; // the device's first read ran
 };
 

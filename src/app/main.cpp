@@ -8,6 +8,8 @@
 #include "app/startup.h"
 #include "emulator/emu_kind.h"
 #include "emulator/emulator.h"
+#include "emulator/static_start.h"
+#include "emulator/usb_device.h"
 #include "hid/hid_backend.h"
 #include "net/app_version.h"
 #include "platform/folders.h"
@@ -15,19 +17,23 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: talonyx [--emulate KINDS] [--list-devices | --screenshots DIR]\n"
+    "usage: talonyx [--emulate KINDS] [--hidden | --list-devices | --screenshots DIR]\n"
     "Configures TALONYX keyboards, mice, mouse pads and headsets.\n"
     "  (no option)       open the main window\n"
+    "  --hidden          start with the window in the tray (minimised without a tray)\n"
     "  --list-devices    run one device discovery pass and list the interfaces found; exits with 1\n"
     "                    when a supported device is there that this user may not open\n"
     "  --screenshots DIR write a PNG of every window into DIR, then end\n"
     "  --emulate KINDS   attach emulated devices: a comma list of keyboard,\n"
     "                    keyboard-receiver, mouse, mouse-receiver, mousepad, headset, or all\n"
+    "  --emulate-static  the emulated devices start on their static effect\n"
     "  --version         print the version and end\n"
     "  -h, --help        print this help and end\n";
 
 struct Options {
     bool listDevices = false;
+    bool hidden = false;
+    bool emulateStatic = false;
     std::optional<std::string> emulate;
     std::optional<std::string> screenshots;
     std::optional<int> exitCode; // set when the command line alone decides the outcome
@@ -39,6 +45,10 @@ Options ParseOptions(int argc, char** argv) {
         const std::string_view arg = argv[i];
         if (arg == "--list-devices") {
             options.listDevices = true;
+        } else if (arg == "--hidden") {
+            options.hidden = true;
+        } else if (arg == "--emulate-static") {
+            options.emulateStatic = true;
         } else if (arg == "--emulate" && i + 1 < argc) {
             options.emulate = argv[++i];
         } else if (arg.starts_with("--emulate=")) {
@@ -80,7 +90,8 @@ int main(int argc, char** argv) {
         }
         // Trying the program must not change the profiles of the user's real devices of the same model.
         talonyx::UseEmulatedUserFolders(true);
-        emulator.PlugKinds(*kinds);
+        for (const auto& device : emulator.PlugKinds(*kinds))
+            if (options.emulateStatic) talonyx::emu::StartOnStaticEffect(*device->Firmware());
         talonyx::HidBackends::System().Add(emulator.Backend());
     }
 
@@ -91,6 +102,7 @@ int main(int argc, char** argv) {
     }
     talonyx::StartupOptions startup;
     if (options.screenshots) startup.screenshotFolder = *options.screenshots;
+    startup.hidden = options.hidden;
     const int code = talonyx::RunProgram(argc, argv, startup);
     talonyx::HidBackends::System().Remove("emu");
     return code;

@@ -29,6 +29,7 @@
 #include "ui/control_timers.h"
 #include "ui/popup_menu.h"
 #include "ui/resources.h"
+#include "ui/window_showing.h"
 
 namespace talonyx {
 
@@ -137,6 +138,10 @@ void CMainWnd::InitWindow() {
     SetUpDevices();
     UpdateNoDeviceLink();
     ShowNoAccess({});
+    auto* showing = new WindowShowingWatch(this);
+    connect(showing, &WindowShowingWatch::Changed, this, [this] {
+        if (deviceList_) deviceList_->UpdatePreviews();
+    });
 }
 
 void CMainWnd::ShowNoAccess(const std::vector<std::string>& lines) {
@@ -190,7 +195,7 @@ void CMainWnd::OnWindowInit() {
     workers_.StartAll();
     // Discovery that cannot list the interfaces never finishes a pass; the window must not stay hidden.
     QTimer::singleShot(firstPassGrace_, this, [this] {
-        if (firstShown_ || shutDown_) return;
+        if (firstShown_ || startPassDone_ || shutDown_) return;
         qCWarning(lcApp) << "device discovery has not finished its first pass; showing the window anyway";
         SendMessage(msg::kBringToFront, 0, 0);
     });
@@ -303,8 +308,9 @@ LResult CMainWnd::OnInterfaceMessage(unsigned msg, WParam wParam, LParam) {
                                        .arg(record.kind)
                                        .arg(QString::fromStdString(record.path));
         if (connections_) connections_->OnInterfaceArrived(slot);
-        // Plugging a device in brings a minimised or hidden window back.
-        OnBringToFront(msg::kBringToFront, 0, 0);
+        // Plugging a device in brings a minimised or hidden window back; the devices found at a hidden
+        // start are no such news.
+        if (!startHidden_ || startPassDone_) OnBringToFront(msg::kBringToFront, 0, 0);
     } else {
         std::erase(attachedSlots_, slot);
         qCInfo(lcApp).noquote() << QStringLiteral("interface removed from slot %1").arg(slot);

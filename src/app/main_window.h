@@ -79,6 +79,9 @@ public:
     // Closes the child windows and hides the window to the notification area (minimises it when the
     // desktop has none).
     void CloseToTray();
+    // Call before the first show: when discovery's first pass is done the window stays in the tray
+    // (minimised without one) instead of coming to the front. A later bring-to-front shows it.
+    void SetStartHidden(bool hidden) { startHidden_ = hidden; }
 
     // ProgramControl, on the UI thread.
     void BringToFront() override;
@@ -164,6 +167,7 @@ private:
     void DoWindowAction(RouteAction action, int index);
     void StartTimer(unsigned id, unsigned ms);
     void ShowAndRaise();
+    void StayHiddenAtStart();
     void FitToMonitor();
     void UpdateNoDeviceLink();
     void TrayLeftClick();
@@ -204,6 +208,8 @@ private:
     bool awake_ = true;
     int languageIndex_ = -1;
     bool firstShown_ = false;
+    bool startHidden_ = false;
+    bool startPassDone_ = false; // discovery's first pass (or its grace time) has decided the first show
     bool shutDown_ = false;
     int shownEntry_ = -1; // the device list entry whose page the user was shown last
     QSize screenSize_;

@@ -99,6 +99,13 @@ LResult CMainWnd::OnBringToFront(unsigned, WParam, LParam fromSecondStart) {
     if (shutDown_) return 0;
     qCDebug(lcApp) << "bring to front; from a second start:" << fromSecondStart;
     UpdateNoDeviceLink();
+    if (!fromSecondStart && !startPassDone_) {
+        startPassDone_ = true;
+        if (startHidden_) {
+            StayHiddenAtStart();
+            return 1;
+        }
+    }
     ShowAndRaise();
     if (!firstShown_) {
         firstShown_ = true;
@@ -107,7 +114,22 @@ LResult CMainWnd::OnBringToFront(unsigned, WParam, LParam fromSecondStart) {
     return 1;
 }
 
+// Started hidden (at log-in): the window waits in the tray; without a tray it is minimised, so the
+// task bar can still bring it back.
+void CMainWnd::StayHiddenAtStart() {
+    if (trayAvailable_()) {
+        hide();
+        SetPowerPollingSuspended(true);
+        qCInfo(lcApp) << "started hidden in the tray";
+    } else {
+        showMinimized();
+        qCInfo(lcApp) << "started minimised: the desktop shows no tray";
+    }
+}
+
 void CMainWnd::ShowAndRaise() {
+    // Shown on request (tray, second start): a hidden start is over even before the first pass.
+    startHidden_ = false;
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();

@@ -3,6 +3,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -11,10 +13,13 @@
 #include <QFile>
 #include <QMenu>
 #include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "app/about_window.h"
 #include "app/app_log.h"
 #include "app/colour_picker.h"
+#include "app/light_control.h"
 #include "app/main_window.h"
 #include "app/message_window.h"
 #include "app/set_window.h"
@@ -48,6 +53,21 @@ bool ClickShown(CWindowBase& window, const QString& name) {
     }
     return false;
 }
+// The vertical scroll bar of the shown page that holds its lighting controls and the value that
+// brings them to the top; none when the page has none or does not scroll.
+std::optional<std::pair<QScrollBar*, int>> ShownLightingScroll(CWindowBase& window) {
+    for (CLightControlUI* lighting : window.findChildren<CLightControlUI*>()) {
+        if (!lighting->isVisible()) continue;
+        for (QWidget* parent = lighting->parentWidget(); parent; parent = parent->parentWidget()) {
+            auto* scroll = qobject_cast<QScrollArea*>(parent);
+            if (!scroll || !scroll->widget()) continue;
+            const int top = lighting->mapTo(scroll->widget(), QPoint(0, 0)).y();
+            return std::make_pair(scroll->verticalScrollBar(), std::max(0, top - 40));
+        }
+    }
+    return std::nullopt;
+}
+
 // Runs the event loop until `done` or `ms` have passed.
 void RunUntil(const std::function<bool()>& done, int ms) {
     QElapsedTimer timer;
@@ -137,6 +157,17 @@ int WriteScreenshots(const QString& folder) {
         if (auto* main = qobject_cast<CMainWnd*>(window))
             main->ForEachDevicePage([&](const QString& model) {
                 written += Save(main->grab(), dir, name + QLatin1Char('_') + model);
+                // The lighting page as the user sees it scrolled to.
+                if (const auto scroll = ShownLightingScroll(*main)) {
+                    auto [bar, value] = *scroll;
+                    const int before = bar->value();
+                    bar->setValue(value);
+                    QCoreApplication::processEvents();
+                    if (bar->value() != before)
+                        written += Save(main->grab(), dir,
+                                        name + QLatin1Char('_') + model + QStringLiteral("_lighting"));
+                    bar->setValue(before);
+                }
                 // The key editor, with the first key of the picture picked.
                 if (ClickShown(*main, QStringLiteral("key_Op_tab"))) {
                     if (ClickShown(*main, QStringLiteral("key_0")))

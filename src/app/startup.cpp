@@ -127,6 +127,8 @@ int RunProgram(int& argc, char** argv, const StartupOptions& options) {
         return 0;
     }
     window->CenterWindow();
+    // Screenshots need the window up.
+    window->SetStartHidden(options.hidden && !screenshots);
 
     std::unique_ptr<DBusService> service;
     if (busUsable) {

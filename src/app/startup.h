@@ -18,6 +18,8 @@ int LoadProgramFonts(const std::filesystem::path& programFolder);
 struct StartupOptions {
     // Write a PNG of every window into this folder once the window is up, then end.
     std::optional<std::filesystem::path> screenshotFolder;
+    // Start with the window in the tray (minimised on a desktop without one), as at log-in.
+    bool hidden = false;
 };
 
 // The program after its command line: fonts, single instance, skin, control classes, the main window,

@@ -367,6 +367,8 @@ bool CTirevaleUSBDevice::DeliverFrame(bool changed) {
         sent = SendLightingFrame() == result::kSuccess;
     }
     if (!sent) resendFrame_ = true;
+    // Nobody looks at the page: the UI thread is not woken for a frame it would not show.
+    if (!previewWanted_) return sent;
     std::lock_guard lock(frameListenerLock_);
     if (frameListener_) frameListener_();
     return sent;

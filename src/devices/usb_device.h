@@ -221,8 +221,10 @@ public:
     lighting::LightingEngine& Engine();
     // The page is on screen (its window shown and the page selected).
     void SetPreviewWanted(bool on);
-    // Called on the lighting or synchronisation thread whenever the published frame changed; the
-    // listener hands the work to the UI thread and returns at once. Empty to stop.
+    bool PreviewWanted() const { return previewWanted_; }
+    // Called on the lighting or synchronisation thread whenever the published frame changed while the
+    // preview is wanted; the listener hands the work to the UI thread and returns at once. Empty to
+    // stop.
     void SetFrameListener(std::function<void()> listener);
     // Whether the program drives the device's LEDs with frames now (base: the software lighting flag).
     virtual bool HostDrivesLeds() const { return SoftwareLighting(); }

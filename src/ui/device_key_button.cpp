@@ -5,9 +5,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRadialGradient>
 
 #include "ui/controls.h"
+#include "ui/key_glow.h"
 #include "ui/page_control_support.h"
 
 namespace talonyx {
@@ -72,6 +72,7 @@ void CDeviceKeyButtonUI::SetKeyHighlighted(bool highlighted) {
 
 void CDeviceKeyButtonUI::SetLightImage(const QString& image) {
     lightImage_ = image;
+    lightCache_ = QImage();
     update();
 }
 
@@ -136,43 +137,46 @@ void CDeviceKeyButtonUI::PaintCap(QPainter& painter, const QRectF& cap, qreal ra
     painter.drawPath(RoundedPath(cap.adjusted(0.5, 0.5, -0.5, -0.5), radius));
 }
 
-void CDeviceKeyButtonUI::PaintLight(QPainter& painter, const QRectF& cap, qreal radius) const {
-    const QColor colour = ColorFromPacked(lightColor_);
-    const qreal strength = lightLevel_ / 255.0;
-    if (strength <= 0.0) return;
-
-    if (!lightImage_.isEmpty()) {
-        const QPixmap picture = SkinPixmap(lightImage_, cap.size().toSize(), devicePixelRatioF());
-        if (!picture.isNull()) {
-            QImage tinted = picture.toImage();
-            QPainter tint(&tinted);
-            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            tint.fillRect(tinted.rect(), colour);
-            tint.end();
-            painter.save();
-            painter.setOpacity(strength);
-            painter.drawImage(cap, tinted);
-            painter.restore();
-            return;
+// The light is kept as a picture until its colour or level changes: a lighting frame recolours many
+// keys many times a second, and each of them then costs one pixel pass and one plain image draw.
+void CDeviceKeyButtonUI::PaintLight(QPainter& painter, const QRectF& cap, qreal radius) {
+    if (lightLevel_ <= 0) return;
+    const qreal ratio = devicePixelRatioF();
+    const LightLook look{size(), ratio, lightColor_, lightLevel_};
+    if (lightCache_.isNull() || !(lightLook_ == look)) {
+        lightCache_ = TintedLightImage(cap, ratio);
+        lightCacheAt_ = cap;
+        if (lightCache_.isNull()) {
+            if (!glowShape_ || glowSize_ != size() || glowRatio_ != ratio)
+                glowShape_ = KeyGlowShape::For(size(), cap, radius, ratio);
+            glowSize_ = size();
+            glowRatio_ = ratio;
+            lightCache_ = glowShape_->Tint(lightColor_, lightLevel_);
+            lightCacheAt_ = QRectF(rect());
         }
+        lightLook_ = look;
     }
+    painter.drawImage(lightCacheAt_, lightCache_);
+}
 
-    // An LED under a translucent cap: a halo round the key, brightest in the middle of the face.
-    painter.setPen(Qt::NoPen);
-    const qreal spread = std::max<qreal>(1.0, cap.left());
-    painter.setBrush(WithAlpha(colour, 0.28 * strength));
-    painter.drawPath(RoundedPath(cap.adjusted(-spread, -spread, spread, spread), radius + spread));
-
-    QRadialGradient glow(cap.center(), std::max(cap.width(), cap.height()) * 0.7);
-    glow.setColorAt(0.0, WithAlpha(colour.lighter(125), 0.85 * strength));
-    glow.setColorAt(0.6, WithAlpha(colour, 0.6 * strength));
-    glow.setColorAt(1.0, WithAlpha(colour, 0.4 * strength));
-    painter.setBrush(glow);
-    painter.drawPath(RoundedPath(cap, radius));
-
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(WithAlpha(colour, 0.95 * strength), 1.2));
-    painter.drawPath(RoundedPath(cap.adjusted(0.6, 0.6, -0.6, -0.6), radius));
+// The layout's own light picture in the LED's colour at the LED's level; null without one.
+QImage CDeviceKeyButtonUI::TintedLightImage(const QRectF& cap, qreal ratio) const {
+    if (lightImage_.isEmpty()) return {};
+    const QPixmap picture = SkinPixmap(lightImage_, cap.size().toSize(), ratio);
+    if (picture.isNull()) return {};
+    QImage tinted = picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter tint(&tinted);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(tinted.rect(), ColorFromPacked(lightColor_));
+    }
+    QImage out(tinted.size(), QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(tinted.devicePixelRatio());
+    out.fill(Qt::transparent);
+    QPainter dim(&out);
+    dim.setOpacity(lightLevel_ / 255.0);
+    dim.drawImage(QPointF(0, 0), tinted);
+    return out;
 }
 
 void CDeviceKeyButtonUI::paintEvent(QPaintEvent*) {
@@ -203,15 +207,7 @@ void CDeviceKeyButtonUI::paintEvent(QPaintEvent*) {
 
     // The label goes over the light so a key stays readable in any colour; the shadow keeps it
     // legible over white.
-    if (!text().isEmpty()) {
-        painter.setFont(font());
-        QRectF label = cap;
-        if (isDown()) label.translate(0, 1);
-        painter.setPen(QColor(0, 0, 0, 150));
-        painter.drawText(label.translated(0, 1), Qt::AlignCenter | Qt::TextWordWrap, text());
-        painter.setPen(kLabel);
-        painter.drawText(label, Qt::AlignCenter | Qt::TextWordWrap, text());
-    }
+    if (!text().isEmpty()) painter.drawPixmap(QPointF(0, isDown() ? 1 : 0), LabelPixmap(cap, ratio));
 
     if (selected_) {
         painter.setBrush(Qt::NoBrush);
@@ -236,6 +232,26 @@ void CDeviceKeyButtonUI::paintEvent(QPaintEvent*) {
         const QPixmap mark = SkinPixmap(keySetImage_, QSize(side, side), devicePixelRatioF());
         if (!mark.isNull()) painter.drawPixmap(QPointF(cap.right() - side - 1, cap.top() + 1), mark);
     }
+}
+
+// Laying out a label costs more than the rest of the key: it is drawn once per text, font and size.
+const QPixmap& CDeviceKeyButtonUI::LabelPixmap(const QRectF& cap, qreal ratio) {
+    const LabelLook look{text(), font(), size(), ratio};
+    if (!labelCache_.isNull() && labelLook_ == look) return labelCache_;
+    QPixmap pixmap((QSizeF(size()) * ratio).toSize());
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(font());
+    painter.setPen(QColor(0, 0, 0, 150));
+    painter.drawText(cap.translated(0, 1), Qt::AlignCenter | Qt::TextWordWrap, text());
+    painter.setPen(kLabel);
+    painter.drawText(cap, Qt::AlignCenter | Qt::TextWordWrap, text());
+    painter.end();
+    labelCache_ = pixmap;
+    labelLook_ = look;
+    return labelCache_;
 }
 
 void CDeviceKeyButtonUI::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -1,9 +1,14 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
+#include <QFont>
+#include <QImage>
 #include <QPixmap>
 #include <QPushButton>
 #include <QString>
+
+#include "ui/key_glow.h"
 
 namespace talonyx {
 
@@ -58,7 +63,9 @@ protected:
 
 private:
     void PaintCap(QPainter& painter, const QRectF& cap, qreal radius) const;
-    void PaintLight(QPainter& painter, const QRectF& cap, qreal radius) const;
+    void PaintLight(QPainter& painter, const QRectF& cap, qreal radius);
+    QImage TintedLightImage(const QRectF& cap, qreal ratio) const;
+    const QPixmap& LabelPixmap(const QRectF& cap, qreal ratio);
 
     std::uint32_t lightColor_ = kDefaultLightColor;
     int lightLevel_ = kDefaultLightLevel;
@@ -72,6 +79,28 @@ private:
     };
     QPixmap capCache_;
     CapLook capLook_;
+    struct LightLook {
+        QSize size;
+        qreal ratio = 0;
+        std::uint32_t colour = 0;
+        int level = 0;
+        bool operator==(const LightLook&) const = default;
+    };
+    QImage lightCache_;
+    QRectF lightCacheAt_;
+    LightLook lightLook_;
+    struct LabelLook {
+        QString text;
+        QFont font;
+        QSize size;
+        qreal ratio = 0;
+        bool operator==(const LabelLook&) const = default;
+    };
+    QPixmap labelCache_;
+    LabelLook labelLook_;
+    std::shared_ptr<const KeyGlowShape> glowShape_;
+    QSize glowSize_;
+    qreal glowRatio_ = 0;
     bool selected_ = false;
     bool keySetShown_ = true;
     bool highlighted_ = false;

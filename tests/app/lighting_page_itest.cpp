@@ -1,6 +1,7 @@
 // The lighting pages of the emulated keyboard, mouse pad and headset, used as a user does: effect,
 // brightness, speed and colour reach the devices' settings blocks; synchronised lighting gives every
-// device its own effect code; the custom colour buttons reach the keyboard; the headset's frames.
+// device its own effect code; the custom colour buttons reach the keyboard; the headset's frames; the
+// colour picker's collected colours outlive the window.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -8,8 +9,10 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include "app/colour_picker.h"
 #include "app/device_page.h"
 #include "app/light_control.h"
 #include "app_test_support.h"
@@ -89,6 +92,31 @@ protected:
         edit->setText(QString::fromLatin1(red));
         QFocusEvent out(QEvent::FocusOut);
         QApplication::sendEvent(edit, &out);
+    }
+
+    // The keyboard page's colour button, and in the picker it opens (modal) the options named, then OK.
+    // False when no picker came up.
+    bool PickOnKeyboardPage(const std::vector<const char*>& options) {
+        bool picked = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* picker = dynamic_cast<CColorSelectWnd*>(top);
+                if (picked || !picker || !picker->isVisible()) continue;
+                picked = true;
+                for (const char* name : options)
+                    SetSelected(picker->FindControl(QString::fromLatin1(name)), true, true);
+                picker->FindControl<QAbstractButton>(QStringLiteral("okbtn"))->click();
+            }
+        });
+        poll.start(20);
+        Control<QAbstractButton>(Page(kKeyboardEntry), CLightControlUI::kColourButton)->click();
+        return picked;
+    }
+
+    std::vector<uint8_t> KeyboardColour() {
+        const auto memory = keyboardUsb->Firmware()->Memory();
+        return {memory[6], memory[7], memory[8]};
     }
 
     std::unique_ptr<CMainWnd> window;
@@ -186,6 +214,38 @@ TEST_F(LightingPages, CustomColourButtonsReachTheKeyboard) {
     Control<QAbstractButton>(page, "custom_off_color_btn")->click();
     EXPECT_EQ(keyboardUsb->Firmware()->Read(emu::Region::CustomColours)[group + 1], 0);
     EXPECT_EQ(keyboard->Profile().GetCustomColours(1, 1).at(0).green, 0);
+}
+
+TEST_F(LightingPages, PreviewIsComputedOnlyWhileTheUserCanSeeIt) {
+    Page(kKeyboardEntry);
+    const auto wanted = [&](bool on) {
+        return WaitUntil([&] { return keyboard->PreviewWanted() == on; }, 3000);
+    };
+    ASSERT_TRUE(wanted(true));
+    window->showMinimized();
+    EXPECT_TRUE(wanted(false)) << "minimised";
+    window->showNormal();
+    EXPECT_TRUE(wanted(true)) << "restored";
+    window->hide();
+    EXPECT_TRUE(wanted(false)) << "hidden to the tray";
+}
+
+TEST_F(LightingPages, PickerCollectedColoursSurviveARestart) {
+    // An empty collected slot picked, then a preset: the slot collects it, and the keyboard takes it.
+    ASSERT_TRUE(PickOnKeyboardPage({"collect_color_option_2", "color_option_5"}));
+    const std::vector<uint8_t> collected{0x80, 0xFF, 0x00};
+    ASSERT_EQ(KeyboardColour(), collected);
+
+    // The program starts again: a new window reads the picker file back.
+    window.reset();
+    window = MakeShown();
+    keyboard = dynamic_cast<CTirevaleKeyboardDevice*>(DeviceOf(*window, kKeyboardEntry));
+    ASSERT_NE(keyboard, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return keyboard->DeviceKeyCount() > 0; }, 8000));
+    Choose(Page(kKeyboardEntry), 5, 4, 2, "7");
+    ASSERT_NE(KeyboardColour(), collected);
+    ASSERT_TRUE(PickOnKeyboardPage({"collect_color_option_2"}));
+    EXPECT_EQ(KeyboardColour(), collected);
 }
 
 } // namespace

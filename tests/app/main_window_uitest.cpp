@@ -82,6 +82,27 @@ TEST_F(MainWindowTest, ShowsItselfWhenDiscoveryCannotListTheInterfaces) {
     EXPECT_TRUE(window->isVisible());
 }
 
+TEST_F(MainWindowTest, StartedHiddenStaysInTheTrayUntilBroughtToFront) {
+    auto window = Make(noInterfaces_);
+    window->SetStartHidden(true);
+    QSignalSpy shown(window.get(), &CMainWnd::FirstShown);
+    window->show();
+    // Discovery's first pass and the grace time (300 ms here) go by without showing the window.
+    EXPECT_FALSE(shown.wait(1000));
+    EXPECT_FALSE(window->isVisible());
+    window->BringToFront(); // a second start, or the tray
+    EXPECT_TRUE(shown.count() == 1 || shown.wait(3000));
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(MainWindowTest, StartedHiddenWithoutATrayIsMinimised) {
+    trayAvailable_ = false;
+    auto window = Make(noInterfaces_);
+    window->SetStartHidden(true);
+    window->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isMinimized(); }, 3000));
+}
+
 struct MessageCase {
     const char* what;
     unsigned msg;

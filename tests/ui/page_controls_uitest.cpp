@@ -114,6 +114,9 @@ TEST_F(PageControlsTest, KeyShowsItsLightInColourAndLevel) {
     EXPECT_LT(dim.green() - unlit.green(), green.green() - unlit.green());
     EXPECT_GT(dim.green(), unlit.green());
 
+    key->SetLight(0x0000FF, 255, true);
+    EXPECT_EQ(Centre(key), red) << "a colour shown before looks the same again";
+
     key->SetLight(0x00FF00, 255, false);
     EXPECT_EQ(Centre(key), unlit);
     EXPECT_EQ(key->LightColor(), 0x00FF00u); // the values stay for the next time it is lit
