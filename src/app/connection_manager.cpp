@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include <QFileInfo>
+
 #include "app/app_log.h"
 #include "app/device_layouts.h"
 #include "app/device_list.h"
@@ -13,6 +15,7 @@
 #include "devices/mouse_device.h"
 #include "devices/usb_device.h"
 #include "ui/power_widget.h"
+#include "ui/resources.h"
 #include "ui/window_base.h"
 
 namespace talonyx {
@@ -71,7 +74,8 @@ struct ConnectionManager::Managed {
     std::unique_ptr<CTirevaleUSBDevice> device;
     std::unique_ptr<DeviceLightingTarget> lighting;
     QPointer<CDeviceOptionUI> entry;
-    QPointer<CDevicePageUI> page;
+    QString pageFile;
+    QPointer<CDevicePageUI> page; // null until the device first arrives
     QPointer<CMpDevicePowerUI> power;
 };
 
@@ -139,7 +143,7 @@ void ConnectionManager::CreateInitialDevices() {
     for (size_t row = 0; row < 2 && row < DeviceKinds().size(); ++row) {
         const DeviceKindRow& k = DeviceKinds()[row];
         const int r = FindInterfaceRow(k.vendorId, k.productId, k.kind, kRoleConfiguration);
-        if (r < 0 || !CreateDevice(r, k.subKind))
+        if (r < 0 || !CreateDevice(r, k.subKind, false))
             qCWarning(lcApp) << "the" << QString::fromUtf8(k.modelName.data(), qsizetype(k.modelName.size()))
                              << "page cannot be made";
     }
@@ -214,6 +218,8 @@ void ConnectionManager::OnInterfaceArrived(int slot) {
             qCWarning(lcApp) << "no device object for the interface in slot" << slot
                              << "- it stays claimed, nothing else happens";
     }
+    for (const auto& m : devices_)
+        if (m->family == family) BuildPage(*m);
     if (s.role == kRoleNotification)
         AttachNotification(family, slot);
     else
@@ -410,7 +416,7 @@ CDevicePageUI* ConnectionManager::PageOf(const CTirevaleUSBDevice& device) const
 
 // --- creation --------------------------------------------------------------------------------------
 
-bool ConnectionManager::CreateDevice(int interfaceRow, int subKind) {
+bool ConnectionManager::CreateDevice(int interfaceRow, int subKind, bool buildPage) {
     const auto& rows = SupportedInterfaces();
     if (interfaceRow < 0 || static_cast<size_t>(interfaceRow) >= rows.size()) return false;
     const InterfaceRecord& r = rows[static_cast<size_t>(interfaceRow)];
@@ -435,15 +441,15 @@ bool ConnectionManager::CreateDevice(int interfaceRow, int subKind) {
     std::unique_ptr<CMpDevicePowerUI> power(CMpDevicePowerUI::FromLayout(nullptr, setup_.hook));
     std::unique_ptr<CDeviceOptionUI> entry(
         CDeviceOptionUI::FromLayout(UiLayoutFile(k.entryLayout), nullptr, setup_.hook));
-    std::unique_ptr<CDevicePageUI> page(CDevicePageUI::FromLayout(pageFile, nullptr, setup_.hook));
     std::unique_ptr<CTirevaleUSBDevice> device = setup_.factory(kind, *setup_.backends);
-    if (!power || !entry || !page || !device) {
+    if (!power || !entry || !QFileInfo(ResolveResource(pageFile)).isFile() || !device) {
         qCWarning(lcApp) << "device of kind" << kind << "not made: a layout is missing or broken";
         return false;
     }
 
     auto m = std::make_unique<Managed>();
     m->family = FamilyOf(kind);
+    m->pageFile = pageFile;
     const int powerIndex = powerPages->addWidget(power.get());
     power->SetType(kind, subKind);
     // The gauge stays hidden until a battery status has been read: before that it could only say 0 %.
@@ -461,36 +467,59 @@ bool ConnectionManager::CreateDevice(int interfaceRow, int subKind) {
     device->SetIdentity(c);
     device->SetLightingDataIndex(k.lightingDataIndex);
     device->SetConfigurationName(std::string(k.configurationName));
-    device->SetPageBinding(page->MakeBinding());
-    device->InitPage();
 
-    const int pageIndex = pages->addWidget(page.get());
     list->Add(entry.get());
     entry->SetSyncSelected(false);
     entry->SetGroup(QString::fromUtf8(k.optionGroup.data(), static_cast<qsizetype>(k.optionGroup.size())));
-    entry->BindPage(QString::fromLatin1(ctl::kDevicePages), pageIndex);
     entry->BindPowerPage(QString::fromLatin1(ctl::kPowerPages), powerIndex);
     entry->SetKind(kind, subKind);
     entry->SetVisible(false);
     entry->SetModelName(QString::fromUtf8(k.modelName.data(), static_cast<qsizetype>(k.modelName.size())));
-    entry->SetPreviewControl(page->SelectPanel());
     entry->LinkDevice(device.get());
     device->SetEventsSink(entry.get());
     if (window) {
         window->AttachControls(power.get());
-        window->AttachControls(page.get());
         window->AttachControls(entry.get());
     }
 
     m->power = power.release();
-    m->page = page.release();
     m->entry = entry.release();
     m->device = std::move(device);
     m->lighting = std::make_unique<DeviceLightingTarget>(*m->device);
     if (setup_.deviceAdded) setup_.deviceAdded(*m->lighting);
+    Managed& made = *m;
     devices_.push_back(std::move(m));
+    if (buildPage) BuildPage(made);
     list->UpdatePlaceholder();
     return true;
+}
+
+// The page is the costly part of a device (a control tree of hundreds of widgets and the profile
+// list read from disk), so a device made before it was ever plugged in gets it on its first arrival.
+bool ConnectionManager::BuildPage(Managed& m) {
+    if (m.page) return true;
+    CWindowBase* window = setup_.window;
+    auto* pages =
+        window ? window->FindControl<QStackedWidget>(QString::fromLatin1(ctl::kDevicePages)) : nullptr;
+    if (!pages || !m.entry) return false;
+    std::unique_ptr<CDevicePageUI> page(CDevicePageUI::FromLayout(m.pageFile, nullptr, setup_.hook));
+    if (!page) {
+        qCWarning(lcApp) << "the page" << m.pageFile << "cannot be built; the device has no page";
+        return false;
+    }
+    m.device->SetPageBinding(page->MakeBinding());
+    m.device->InitPage();
+    const int pageIndex = pages->addWidget(page.get());
+    m.entry->BindPage(QString::fromLatin1(ctl::kDevicePages), pageIndex);
+    m.entry->SetPreviewControl(page->SelectPanel());
+    window->AttachControls(page.get());
+    m.page = page.release();
+    return true;
+}
+
+void ConnectionManager::BuildPages() {
+    for (const auto& m : devices_)
+        BuildPage(*m);
 }
 
 } // namespace talonyx

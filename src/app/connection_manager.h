@@ -53,13 +53,15 @@ public:
     ConnectionManager(const ConnectionManager&) = delete;
     ConnectionManager& operator=(const ConnectionManager&) = delete;
 
-    // The mouse and the keyboard exist from the start, so their pages do.
+    // The mouse and the keyboard exist from the start; their pages are built when they first arrive.
     void CreateInitialDevices();
+    // Builds the pages not built yet (screenshots and tests that look at pages without a device).
+    void BuildPages();
 
     void OnInterfaceArrived(int slot);
     void OnInterfaceRemoved(int slot);
     void OnEntryVisibilityRequest(int index, bool show);
-    bool CreateDevice(int interfaceRow, int subKind);
+    bool CreateDevice(int interfaceRow, int subKind, bool buildPage = true);
     void SwitchConnection(int slot);
 
     // The record a slot's device is known by: a notification slot goes by its configuration slot, a
@@ -87,6 +89,7 @@ private:
     void AttachNotification(Family family, int slot);
     void DetachNotification(Family family, int slot);
     void ShowAttached(Managed& m, bool show);
+    bool BuildPage(Managed& m);
     void EnterWireless(Managed& m);
     void EnterWired(Managed& m);
 

@@ -6,6 +6,7 @@
 
 #include "app/app_log.h"
 #include "app/language_list.h"
+#include "app/program_fonts.h"
 #include "platform/folders.h"
 #include "ui/fonts.h"
 #include "ui/language.h"
@@ -97,7 +98,18 @@ bool LanguageChoice::ApplyLanguage(int index) {
                          << current_;
         return false;
     }
-    if (FontSetChanges(current_, index)) CreateFontSet();
+    // A language of another script brings its font files; when they give the interface a better face,
+    // the font set takes it whatever the rule of its rebuilding says.
+    bool faceChanged = false;
+    if (list) {
+        const FontScript script = ScriptOfLanguage((*list)[static_cast<size_t>(index)].id);
+        if (script != FontScript::Latin) {
+            const QString before = InterfaceFace();
+            LoadProgramFonts(ProgramFolder(), script);
+            faceChanged = current_ != -1 && InterfaceFace() != before;
+        }
+    }
+    if (faceChanged || FontSetChanges(current_, index)) CreateFontSet();
     current_ = index;
 
     CLanguage& language = CLanguage::Instance();

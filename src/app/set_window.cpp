@@ -10,10 +10,12 @@
 #include "app/app_log.h"
 #include "app/language_list.h"
 #include "app/main_messages.h"
+#include "app/program_fonts.h"
 #include "app/title_bar_drag.h"
 #include "app/update_list_item.h"
 #include "net/update_query.h"
 #include "platform/autostart.h"
+#include "platform/folders.h"
 #include "ui/controls.h"
 #include "ui/language.h"
 #include "ui/text_ids.h"
@@ -113,8 +115,11 @@ void CSetWnd::FillLanguages() {
     // Filling selects the first item, which is no choice of the user's.
     const QSignalBlocker quiet(combo);
     combo->clear();
-    for (const LanguageEntry& entry : *list)
+    // Each language is named in its own script, so the list needs the fonts of every script in it.
+    for (const LanguageEntry& entry : *list) {
+        LoadProgramFonts(ProgramFolder(), ScriptOfLanguage(entry.id));
         combo->addItem(QString::fromStdString(entry.text));
+    }
     if (languageIndex_ >= 0 && languageIndex_ < combo->count()) combo->setCurrentIndex(languageIndex_);
 }
 

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <memory>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QEvent>
 #include <QFile>
 #include <QTimer>
 
@@ -12,6 +14,7 @@
 #include "app/control_classes.h"
 #include "app/main_messages.h"
 #include "app/main_window.h"
+#include "app/program_fonts.h"
 #include "app/quit_on_signal.h"
 #include "app/screenshots.h"
 #include "platform/dbus_service.h"
@@ -51,16 +54,48 @@ void ApplyStyleSheet(QApplication& app) {
     app.setStyleSheet(QString::fromUtf8(sheet.readAll()));
 }
 
-// Under TALONYX_TRACE_STARTUP the first show is written to stderr with the wall-clock time, so a
-// script or benchmark that noted the time it started the process can tell the start-up time.
-void TraceFirstShow(CMainWnd& window) {
-    if (!qEnvironmentVariableIsSet("TALONYX_TRACE_STARTUP")) return;
-    QObject::connect(&window, &CMainWnd::FirstShown, [] {
+// Under TALONYX_TRACE_STARTUP the end of the window's first paint is written to stderr with the
+// wall-clock time and the processor time used so far, so a script or benchmark that noted when it
+// started the process can tell the start-up time. Under TALONYX_EXIT_AFTER_FIRST_PAINT the program then
+// ends, so a timer of the whole process measures start to first paint.
+class FirstPaintTrace : public QObject {
+public:
+    explicit FirstPaintTrace(CMainWnd& window) : QObject(&window), window_(window) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == &window_) {
+            qApp->removeEventFilter(this);
+            // The paint and the flush of its pixels to the window finish before the event loop turns.
+            QTimer::singleShot(0, this, [] { Report(); });
+        }
+        return false;
+    }
+
+private:
+    static void Report() {
         const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
             std::chrono::system_clock::now().time_since_epoch());
-        std::fprintf(stderr, "talonyx: first window shown at %lld ns\n", static_cast<long long>(now.count()));
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const long long cpuUs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL +
+                                usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+        std::fprintf(stderr, "talonyx: first window painted at %lld ns, cpu %lld us\n",
+                     static_cast<long long>(now.count()), cpuUs);
         std::fflush(stderr);
-    });
+        if (qEnvironmentVariableIsSet("TALONYX_EXIT_AFTER_FIRST_PAINT")) EndMessageLoop();
+    }
+
+    CMainWnd& window_;
+};
+
+void TraceFirstPaint(CMainWnd& window) {
+    if (qEnvironmentVariableIsSet("TALONYX_TRACE_STARTUP") ||
+        qEnvironmentVariableIsSet("TALONYX_EXIT_AFTER_FIRST_PAINT"))
+        new FirstPaintTrace(window); // the window owns it
 }
 
 void TakeScreenshotsAndQuit(CMainWnd& window, const std::filesystem::path& folder) {
@@ -79,20 +114,14 @@ void TakeScreenshotsAndQuit(CMainWnd& window, const std::filesystem::path& folde
 
 } // namespace
 
-int LoadProgramFonts(const std::filesystem::path& programFolder) {
-    int loaded = 0;
-    for (const char* name : kProgramFontFiles)
-        loaded += AddFontFile(ToQString(programFolder / name)) >= 0 ? 1 : 0;
-    return loaded;
-}
-
 int RunProgram(int& argc, char** argv, const StartupOptions& options) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TALONYX"));
     // Closing the window sends it to the tray; only "exit" ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
     const std::filesystem::path programFolder = ProgramFolder();
-    LoadProgramFonts(programFolder);
+    // The fonts of other scripts come with the language that needs them (the language choice).
+    LoadProgramFonts(programFolder, FontScript::Latin);
 
     // Screenshots are a developer's tool: they never meet a running instance or the user's bus.
     const bool screenshots = options.screenshotFolder.has_value();
@@ -155,7 +184,7 @@ int RunProgram(int& argc, char** argv, const StartupOptions& options) {
 
     QObject::connect(window.get(), &CMainWnd::ExitRequested, &app, &EndMessageLoop, Qt::QueuedConnection);
     QuitOnTerminationSignals(&app, &EndMessageLoop);
-    TraceFirstShow(*window);
+    TraceFirstPaint(*window);
     if (screenshots) TakeScreenshotsAndQuit(*window, *options.screenshotFolder);
 
     window->show();

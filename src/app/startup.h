@@ -1,19 +1,9 @@
 #pragma once
-#include <array>
 #include <chrono>
 #include <filesystem>
 #include <optional>
 
 namespace talonyx {
-
-// The font files that come with the program, below its folder, loaded in this order.
-inline constexpr std::array<const char*, 4> kProgramFontFiles{
-    "Font/Simplified_Chinese.ttf", "Font/Vantorin-Regular.otf", "Font/NotoSansThai-Regular.ttf",
-    "Font/NotoSansCJKtc-Regular.otf"};
-
-// Loads the program's font files found below `programFolder`; a missing or broken one is skipped.
-// Returns how many were loaded.
-int LoadProgramFonts(const std::filesystem::path& programFolder);
 
 struct StartupOptions {
     // Write a PNG of every window into this folder once the window is up, then end.

@@ -92,7 +92,7 @@ void UsbDevice::Unplug() {
 void UsbDevice::MarkUnplugged() {
     if (!plugged_) return;
     plugged_ = false;
-    changed_.notify_all();
+    WakeAll();
     if (unplugSignal_) unplugSignal_();
 }
 
@@ -168,9 +168,9 @@ HidIo UsbDevice::Read(Inbox& inbox, std::span<uint8_t> buffer, std::chrono::mill
         const auto wake =
             inbox.reports.empty() ? deadline : std::min(deadline, inbox.reports.front().readyAt);
         if (wake == Clock::time_point::max())
-            changed_.wait(lock);
+            inbox.arrived.wait(lock);
         else
-            changed_.wait_until(lock, wake);
+            inbox.arrived.wait_until(lock, wake);
     }
 }
 
@@ -234,15 +234,20 @@ void UsbDevice::Deliver(size_t collection, std::vector<uint8_t> bytes, Clock::ti
         if (!inbox || inbox->collection != collection || inbox->aborted) continue;
         if (inbox->reports.size() >= kQueueLimit) inbox->reports.pop_front();
         inbox->reports.push_back({readyAt, bytes});
+        inbox->arrived.notify_all();
     }
-    changed_.notify_all();
+}
+
+void UsbDevice::WakeAll() {
+    for (const auto& weak : inboxes_)
+        if (const auto inbox = weak.lock()) inbox->arrived.notify_all();
 }
 
 void UsbDevice::Abort(Inbox& inbox) {
     std::lock_guard lock(mutex_);
     inbox.aborted = true;
     inbox.reports.clear();
-    changed_.notify_all();
+    inbox.arrived.notify_all();
 }
 
 void UsbDevice::Log(LoggedReport::Direction direction, size_t collection, std::span<const uint8_t> bytes) {

@@ -86,6 +86,8 @@ private:
         size_t collection = 0;
         std::deque<Pending> reports;
         bool aborted = false;
+        // Woken for this handle's own reports, its abort and the unplug: never for another handle's.
+        std::condition_variable arrived;
     };
 
     HidIo Read(Inbox& inbox, std::span<uint8_t> buffer, std::chrono::milliseconds timeout);
@@ -97,6 +99,7 @@ private:
                  std::chrono::steady_clock::time_point readyAt);
     void Log(LoggedReport::Direction direction, size_t collection, std::span<const uint8_t> bytes);
     void MarkUnplugged(); // with mutex_ held
+    void WakeAll();       // with mutex_ held
 
     const std::string name_;
     const EmuKind kind_;
@@ -104,7 +107,6 @@ private:
     const std::shared_ptr<emu::Firmware> firmware_;
 
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
     bool plugged_ = true;
     bool linkUp_ = true;
     int linkDownAfter_ = 0;

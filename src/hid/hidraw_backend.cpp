@@ -15,6 +15,8 @@
 
 #include "hid/hid_path.h"
 #include "hid/hidraw_device.h"
+#include "hid/hidraw_node.h"
+#include "hid/hidraw_reader.h"
 
 namespace talonyx {
 namespace {
@@ -173,22 +175,17 @@ public:
     std::shared_ptr<HidDevice> Open(const std::string& path, const HidOpenMode& mode) override {
         const auto node = NodeOf(path);
         if (!node) return nullptr;
-        const int flags = (mode.write ? (mode.read ? O_RDWR : O_WRONLY) : O_RDONLY) | O_NONBLOCK | O_CLOEXEC;
-        const int fd = open(node->c_str(), flags);
-        if (fd < 0) return nullptr;
-        // The node may have been replaced by another device since the path was listed; which device
-        // stands behind it is checked only now, with the node held open.
-        std::optional<NodeInfo> info;
-        {
-            std::lock_guard lock(mutex_);
-            info = Lookup(node->filename().string()).info;
-        }
+        std::lock_guard lock(mutex_);
+        // The node is opened once for all its collections; which device stands behind it is checked
+        // with the node held open, since it may have been replaced since the path was listed.
+        auto open = OpenNode(*node, mode);
+        if (!open) return nullptr;
+        const auto& info = Lookup(node->filename().string()).info;
         const auto index = info ? Match(path, *info) : std::nullopt;
-        if (!index) {
-            close(fd);
-            return nullptr;
-        }
-        return HidrawDevice::Adopt(fd, info->attributes, info->collections[*index]);
+        if (!index) return nullptr;
+        if (!reader_) reader_ = HidrawReader::Start();
+        return HidrawDevice::Open(reader_, std::move(open), info->attributes, info->collections[*index],
+                                  mode);
     }
 
     bool Exists(const std::string& path) override {
@@ -280,6 +277,31 @@ private:
         return node;
     }
 
+    // The node already open for other collections, or the node opened now. A node opened with less
+    // access than `mode` asks for (the user may read it but not write it) serves that handle alone.
+    std::shared_ptr<HidrawNode> OpenNode(const fs::path& path, const HidOpenMode& mode) {
+        auto& shared = openNodes_[path.string()];
+        if (auto node = shared.node.lock();
+            node && !node->Failed() && (shared.write || !mode.write) && (shared.read || !mode.read))
+            return node;
+        std::erase_if(openNodes_, [](const auto& entry) { return entry.second.node.expired(); });
+        const int flags = O_NONBLOCK | O_CLOEXEC;
+        bool read = true, write = true;
+        int fd = open(path.c_str(), O_RDWR | flags);
+        if (fd < 0) {
+            read = mode.read;
+            write = mode.write;
+            fd = open(path.c_str(), (write ? (read ? O_RDWR : O_WRONLY) : O_RDONLY) | flags);
+        }
+        if (fd < 0) return nullptr;
+        std::optional<NodeInfo> info = Lookup(path.filename().string()).info;
+        const bool numbered = info && std::any_of(info->collections.begin(), info->collections.end(),
+                                                  [](const auto& c) { return !c.reportIds.empty(); });
+        auto node = std::make_shared<HidrawNode>(fd, numbered);
+        openNodes_[path.string()] = {node, read, write};
+        return node;
+    }
+
     // The node's interfaces are gone, whatever comes next under its name.
     void Forget(CachedNode& node) {
         // Bounded for a program that lists but never asks what went away; discovery asks every pass.
@@ -296,6 +318,12 @@ private:
     std::mutex mutex_;
     std::map<std::string, CachedNode> cache_;
     std::vector<std::string> removed_;
+    struct OpenNodeEntry {
+        std::weak_ptr<HidrawNode> node;
+        bool read = false, write = false;
+    };
+    std::map<std::string, OpenNodeEntry> openNodes_;
+    std::shared_ptr<HidrawReader> reader_; // started by the first open
 };
 
 } // namespace

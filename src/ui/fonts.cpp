@@ -11,9 +11,10 @@
 namespace talonyx {
 
 namespace {
-std::vector<int>& LoadedFontFiles() {
-    static std::vector<int> ids;
-    return ids;
+// The files loaded and their ids, in the order of loading.
+std::vector<std::pair<QString, int>>& LoadedFontFiles() {
+    static std::vector<std::pair<QString, int>> files;
+    return files;
 }
 
 QFont MakeFont(const QString& face, int pixelSize, bool bold, bool underline, bool italic) {
@@ -27,21 +28,38 @@ QFont MakeFont(const QString& face, int pixelSize, bool bold, bool underline, bo
 } // namespace
 
 int AddFontFile(const QString& path) {
+    for (const auto& [file, id] : LoadedFontFiles())
+        if (file == path) return id;
     const int id = QFontDatabase::addApplicationFont(path);
     if (id < 0) {
         qCDebug(lcUi) << "font file" << path << "not loaded";
         return -1;
     }
-    LoadedFontFiles().push_back(id);
+    LoadedFontFiles().emplace_back(path, id);
     return id;
 }
 
 void RemoveFontFiles() {
     // Reverse order of loading, as they were stacked.
     for (auto it = LoadedFontFiles().rbegin(); it != LoadedFontFiles().rend(); ++it) {
-        QFontDatabase::removeApplicationFont(*it);
+        QFontDatabase::removeApplicationFont(it->second);
     }
     LoadedFontFiles().clear();
+}
+
+FontScript ScriptOfLanguage(std::optional<int> languageId) {
+    if (!languageId) return FontScript::Latin;
+    // The low ten bits of a Windows language id name the language, the rest its region.
+    switch (*languageId & 0x3FF) {
+    case 0x04: // Chinese
+    case 0x11: // Japanese
+    case 0x12: // Korean
+        return FontScript::Cjk;
+    case 0x1E:
+        return FontScript::Thai;
+    default:
+        return FontScript::Latin;
+    }
 }
 
 CFontTable& CFontTable::Instance() {

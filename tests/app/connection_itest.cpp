@@ -174,6 +174,7 @@ TEST_F(ConnectionFixture, NotificationInterfaceWithoutItsDeviceWaitsForIt) {
 
 TEST_F(ConnectionFixture, PageButtonsDoNothingWithoutADevice) {
     auto window = MakeShown();
+    window->Connections()->BuildPages(); // a page is otherwise built on its device's first arrival
     auto* pages = window->FindControl<QStackedWidget>(QString::fromLatin1(ctl::kDevicePages));
     ASSERT_NE(pages, nullptr);
     const auto buttons =

@@ -8,6 +8,7 @@
 
 #include "app/main_controls.h"
 #include "app/main_messages.h"
+#include "app/program_fonts.h"
 #include "app/startup.h"
 #include "main_window_test_support.h"
 #include "ui/control_factory.h"
@@ -257,15 +258,30 @@ TEST_F(MainWindowTest, WhileAsleepDeviceMessagesWaitForTheResumeAndGameEventsAre
     EXPECT_EQ(target_.calls, (std::vector<bool>{false, true}));
 }
 
-TEST_F(MainWindowTest, ProgramFontsAreLoadedFromBelowTheProgramFolderAndMissingOnesSkipped) {
+TEST_F(MainWindowTest, ProgramFontsAreLoadedByScriptOnceAndMissingOnesSkipped) {
     const std::filesystem::path font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     if (!std::filesystem::exists(font)) GTEST_SKIP() << "no font file to copy";
     std::filesystem::create_directories(dir_ / "Font");
-    for (size_t i = 0; i + 1 < kProgramFontFiles.size(); ++i) // the last one is missing
-        std::filesystem::copy_file(font, dir_ / kProgramFontFiles[i]);
-    dir_.Write(kProgramFontFiles.back() + std::string(".txt"), "not a font");
-    EXPECT_EQ(LoadProgramFonts(dir_.path()), 3);
+    for (size_t i = 0; i + 1 < kProgramFontFiles.size(); ++i) // the last one (Chinese) is missing
+        std::filesystem::copy_file(font, dir_ / kProgramFontFiles[i].file);
+    dir_.Write(kProgramFontFiles.back().file + std::string(".txt"), "not a font");
+
+    EXPECT_EQ(LoadProgramFonts(dir_.path(), FontScript::Latin), 1);
+    EXPECT_EQ(LoadProgramFonts(dir_.path(), FontScript::Thai), 1);
+    EXPECT_EQ(LoadProgramFonts(dir_.path(), FontScript::Cjk), 1);
+    // A file is loaded once: asking again gives the id it got.
+    const QString latin = QString::fromStdString((dir_ / kProgramFontFiles[1].file).string());
+    const int id = AddFontFile(latin);
+    EXPECT_GE(id, 0);
+    EXPECT_EQ(AddFontFile(latin), id);
     RemoveFontFiles();
+
+    EXPECT_EQ(ScriptOfLanguage(2052), FontScript::Cjk); // Simplified Chinese
+    EXPECT_EQ(ScriptOfLanguage(1028), FontScript::Cjk); // Traditional Chinese
+    EXPECT_EQ(ScriptOfLanguage(1041), FontScript::Cjk); // Japanese
+    EXPECT_EQ(ScriptOfLanguage(1054), FontScript::Thai);
+    EXPECT_EQ(ScriptOfLanguage(1033), FontScript::Latin);
+    EXPECT_EQ(ScriptOfLanguage(std::nullopt), FontScript::Latin);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -5,6 +6,7 @@
 #include "emu_test_client.h"
 #include "hid/hid_path.h"
 #include "hid/supported_devices.h"
+#include "support/thread_wakeups.h"
 
 namespace talonyx::emu::test {
 namespace {
@@ -105,6 +107,31 @@ TEST_F(EmuTest, UnplugAndCloseWakeABlockedRead) {
     emulator.Unplug("kb");
     ASSERT_EQ(unplugged.wait_for(5s), std::future_status::ready);
     EXPECT_FALSE(unplugged.get());
+}
+
+// Like a hidraw node, a reply to a command wakes only the reader of the command collection.
+TEST_F(EmuTest, ACommandReplyDoesNotWakeTheNotificationReader) {
+    auto kb = emulator.Plug(EmuKind::Keyboard);
+    auto commands = Open(*kb);
+    auto events = Open(*kb, CollectionRole::Notifications);
+    ASSERT_TRUE(commands && events);
+
+    std::atomic<pid_t> tid{0};
+    auto notice = std::async(std::launch::async, [&] {
+        tid = talonyx::test::CurrentThreadId();
+        uint8_t report[8] = {};
+        size_t n = 0;
+        return events->ReadReport(report, sizeof report, &n, 10000) ? report[1] : 0;
+    });
+    ASSERT_TRUE(talonyx::test::WaitUntilSleeping(tid));
+    const long before = talonyx::test::VoluntarySwitches(tid);
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_TRUE(Exchange(*commands, Request(kCmdReadInfo, 16)));
+        ASSERT_TRUE(talonyx::test::WaitUntilSleeping(tid)); // a woken reader is counted once it sleeps again
+    }
+    EXPECT_LE(talonyx::test::VoluntarySwitches(tid) - before, 1);
+    EXPECT_TRUE(kb->Notify(0x0402));
+    EXPECT_EQ(notice.get(), 0x02);
 }
 
 TEST_F(EmuTest, ReadWithoutReportTimesOut) {

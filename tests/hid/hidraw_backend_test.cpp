@@ -1,5 +1,6 @@
 #include "hid/hidraw_backend.h"
 
+#include <atomic>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -11,6 +12,9 @@
 #include "hid/hid_interface.h"
 #include "hid/hidraw_device.h"
 #include "hid/hidraw_fixture.h"
+#include "hid/hidraw_node.h"
+#include "hid/hidraw_reader.h"
+#include "support/thread_wakeups.h"
 
 namespace talonyx {
 namespace {
@@ -159,6 +163,45 @@ TEST_F(HidrawFixture, NodesAreReadOnceUntilAnEventOrANewDeviceSaysOtherwise) {
     EXPECT_EQ(removed().size(), 4u);
 }
 
+// Every open file descriptor of this process that refers to `file`.
+int OpenCount(const fs::path& file) {
+    int count = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec))
+        if (fs::read_symlink(it->path(), ec) == file) ++count;
+    return count;
+}
+
+TEST_F(HidrawFixture, CollectionsOfOneNodeShareOneOpenNodeAndGetTheirOwnReports) {
+    AddKeyboard(3);
+    auto backend = MakeHidrawBackend(Sys(), Dev());
+    const std::string kb = "hidraw:" + NodePath(3) + "?vid_320F&pid_5055&mi_01";
+    auto consumer = backend->Open(kb + "&col03", {});
+    auto vendor = backend->Open(kb + "&col04", {});
+    ASSERT_TRUE(consumer && vendor);
+    EXPECT_EQ(OpenCount(NodePath(3)), 1);
+
+    std::vector<uint8_t> buffer(64);
+    std::vector<uint8_t> reply(64, 0xAA);
+    reply[0] = 0x04;
+    // The FIFO keeps no report boundaries: each report is taken before the next one is sent.
+    Send(3, reply);
+    ASSERT_EQ(vendor->Read(buffer, 1000ms).bytes, 64u);
+    Send(3, {0x03, 0x01, 0x04});
+    ASSERT_EQ(consumer->Read(buffer, 1000ms).bytes, 3u);
+    EXPECT_EQ(buffer[2], 0x04);
+    EXPECT_EQ(consumer->Read(buffer, 0ms).status, HidIo::TimedOut);
+    EXPECT_EQ(vendor->Read(buffer, 0ms).status, HidIo::TimedOut);
+
+    // The node stays open while a handle is left, and is opened anew once all have gone.
+    consumer.reset();
+    Send(3, reply);
+    EXPECT_EQ(vendor->Read(buffer, 1000ms).bytes, 64u);
+    vendor.reset();
+    EXPECT_EQ(OpenCount(NodePath(3)), 0);
+    EXPECT_TRUE(backend->Open(kb + "&col03", {}));
+}
+
 TEST_F(HidrawFixture, ReadTimesOutAndTheInterfaceStaysUsable) {
     AddKeyboard(3);
     HidBackends backends;
@@ -237,6 +280,83 @@ protected:
     int ours_ = -1;
     int peer_ = -1;
 };
+
+// Two collections of one node, the way the program opens commands and notifications.
+TEST_F(HidrawDeviceTest, ACommandReplyDoesNotWakeTheNotificationReader) {
+    auto reader = HidrawReader::Start();
+    auto node = std::make_shared<HidrawNode>(ours_, true);
+    const auto collections = ParseReportDescriptor(test::kKeyboardInterface1).value();
+    auto commands = HidrawDevice::Open(reader, node, {}, collections.at(3));
+    auto notifications = HidrawDevice::Open(reader, node, {}, collections.at(2));
+    ASSERT_TRUE(commands && notifications);
+
+    std::atomic<pid_t> tid{0};
+    HidIo io;
+    std::vector<uint8_t> notice(64);
+    std::thread waiter([&] {
+        tid = test::CurrentThreadId();
+        io = notifications->Read(notice, 10000ms);
+    });
+    ASSERT_TRUE(test::WaitUntilSleeping(tid));
+    const long before = test::VoluntarySwitches(tid);
+
+    std::vector<uint8_t> reply(64, 0x5A), buffer(64);
+    reply[0] = 0x04;
+    for (int i = 0; i < 50; ++i) {
+        Send(reply);
+        ASSERT_EQ(commands->Read(buffer, 1000ms).bytes, 64u);
+        ASSERT_TRUE(test::WaitUntilSleeping(tid)); // a woken reader is counted once it sleeps again
+    }
+    EXPECT_LE(test::VoluntarySwitches(tid) - before, 1); // not once per reply
+    Send({0x03, 0xE9, 0x00});
+    waiter.join();
+    ASSERT_TRUE(io.ok());
+    EXPECT_EQ(std::vector<uint8_t>(notice.begin(), notice.begin() + io.bytes),
+              (std::vector<uint8_t>{3, 0xE9, 0}));
+    EXPECT_EQ(commands->Read(buffer, 0ms).status, HidIo::TimedOut);
+}
+
+TEST_F(HidrawDeviceTest, ClosingOneHandleLeavesTheOthersAndTheNodesEndWakesThemAll) {
+    auto reader = HidrawReader::Start();
+    auto node = std::make_shared<HidrawNode>(ours_, true);
+    const auto collections = ParseReportDescriptor(test::kKeyboardInterface1).value();
+    auto system = HidrawDevice::Open(reader, node, {}, collections.at(0));
+    auto consumer = HidrawDevice::Open(reader, node, {}, collections.at(2));
+    auto vendor = HidrawDevice::Open(reader, node, {}, collections.at(3));
+    ASSERT_TRUE(system && consumer && vendor);
+
+    // One handle closed while another waits: the waiting one still gets its report.
+    HidIo got;
+    std::thread waiter([&] {
+        std::vector<uint8_t> buffer(64);
+        got = consumer->Read(buffer, 5000ms);
+    });
+    std::this_thread::sleep_for(50ms);
+    system->Abort();
+    system.reset();
+    Send({0x01, 0x01});
+    Send({0x03, 0x01, 0x04});
+    waiter.join();
+    EXPECT_EQ(got.bytes, 3u);
+
+    // The node goes while two handles wait without limit: both wake with an error.
+    HidIo a, b;
+    std::thread first([&] {
+        std::vector<uint8_t> buffer(64);
+        a = consumer->Read(buffer, -1ms);
+    });
+    std::thread second([&] {
+        std::vector<uint8_t> buffer(64);
+        b = vendor->Read(buffer, -1ms);
+    });
+    std::this_thread::sleep_for(50ms);
+    close(peer_);
+    peer_ = -1;
+    first.join();
+    second.join();
+    EXPECT_EQ(a.status, HidIo::Failed);
+    EXPECT_EQ(b.status, HidIo::Failed);
+}
 
 TEST_F(HidrawDeviceTest, ReadsOnlyReportsOfItsCollection) {
     auto consumer = Adopt(test::kKeyboardInterface1, 2);
