@@ -6,6 +6,7 @@
 #include "app/device_profile_ui.h"
 #include "app/key_set_control.h"
 #include "app/light_control.h"
+#include "app/mouse_page.h"
 #include "ui/controls.h"
 #include "ui/device_key_button.h"
 #include "ui/select_panel.h"
@@ -66,6 +67,10 @@ public:
         if (!control) return;
         control->Bind(kind, effects);
         control->ShowState(light);
+    }
+
+    void ShowMouseSettings(const MouseSettingsView& view) override {
+        if (page_) MousePerformancePage(*page_, view.scale).Show(view);
     }
 
     // The keyboard changed its profiles by itself: the bar shows the list as the files hold it now.

@@ -15,6 +15,7 @@
 #include "app/main_controls.h"
 #include "app/main_messages.h"
 #include "app/message_window.h"
+#include "app/mouse_page.h"
 #include "app/profile_actions.h"
 #include "app/sync_lighting_worker.h"
 #include "devices/usb_device.h"
@@ -102,6 +103,12 @@ void CMainWnd::Routing::Forward(PageFeature feature, CTirevaleUSBDevice& device,
         return;
     case PageFeature::LightingPage:
         if (page) HandleLightingPageEvent(*this, device, *page, msg, index, argument);
+        return;
+    case PageFeature::MouseSettings:
+        if (page) HandleMousePageEvent(*this, device, *page, msg, index);
+        return;
+    case PageFeature::StageColourPicker:
+        if (page) PickStageColour(*this, device, *page, index);
         return;
     case PageFeature::SynchronisedLighting: {
         if (!window_.syncLighting_ || !window_.Devices()) return;

@@ -4,7 +4,9 @@
 #include <bit>
 
 #include "devices/in_transfer.h"
+#include "devices/shooting_image.h"
 #include "devices/trace.h"
+#include "profiles/json_file.h"
 
 namespace talonyx {
 
@@ -113,6 +115,24 @@ MacroImageWriteResult CTirevaleMouseDevice::WriteMacroImageChecked(const std::ve
 
 int CTirevaleMouseDevice::WriteMacroImage(const std::vector<int>& macros) {
     return WriteMacroImageChecked(macros).overflow;
+}
+
+// --- shooting patterns -----------------------------------------------------------------------------
+
+int CTirevaleMouseDevice::WriteShootImage() {
+    CommandChannel& channel = Channel();
+    if (!channel.IsOpen()) return result::kNoReply;
+    if (!QueryWirelessLink()) return result::kLinkLost;
+    InformationBlock info{};
+    if (const int r = channel.ReadInformationBlock(info); r != result::kSuccess) return r;
+    info_ = info;
+    std::array<Json::Value, kShootingGuns> patterns;
+    for (int g = 0; g < kShootingGuns; ++g)
+        if (const auto path = ShootingPatternPath(g); !path.empty())
+            patterns[static_cast<size_t>(g)] = ReadJsonFile(path);
+    const auto image = BuildShootingImage(patterns);
+    if (!image) return result::kInvalidRequest;
+    return InTransfer(channel, [&] { return channel.WriteFixedChunkImage(*image); });
 }
 
 // --- settings --------------------------------------------------------------------------------------

@@ -74,6 +74,17 @@ public:
     void SelectKey(int row) override;
     void StoreKeyAssignment(const KeyAssignmentRecord& record) override;
 
+    // --- shooting patterns ----------------------------------------------------------------------
+    // The four patterns of the user folder into the mouse (command 0x17, 56-byte chunks also through
+    // the receiver). kInvalidRequest when they do not fit the image's 16-bit fields.
+    int WriteShootImage();
+    // The default pattern of `gun` replaces the user's; false (the user's file unchanged) when the
+    // default cannot be read or the file cannot be written.
+    bool RestoreShootingPattern(int gun);
+    // Every gun whose user file reads as nothing gets its default.
+    void EnsureShootingPatterns();
+    std::filesystem::path ShootingPatternPath(int gun) const;
+
     // --- the page's sensitivity, report rate and system values -----------------------------------
     // Each stores into the profile document (not saved, not written to the mouse).
     void SetStage(size_t stage, const DpiStage& value);

@@ -2,6 +2,7 @@
 #include "devices/effect_code_list.h"
 #include "devices/keyboard_key_table.h"
 #include "devices/mouse_device.h"
+#include "devices/shooting_image.h"
 #include "macros/macro_files.h"
 #include "platform/folders.h"
 #include "profiles/json_file.h"
@@ -135,6 +136,30 @@ std::optional<KeyAssignmentRecord> CTirevaleMouseDevice::SelectedAssignment() co
     const int row = SelectedKey();
     if (row < 0 || static_cast<size_t>(row) >= assignments_.size()) return std::nullopt;
     return assignments_[static_cast<size_t>(row)];
+}
+
+// --- shooting patterns -----------------------------------------------------------------------------
+
+std::filesystem::path CTirevaleMouseDevice::ShootingPatternPath(int gun) const {
+    const auto folder = UserFolderPath();
+    return folder.empty() || gun < 0 || gun >= kShootingGuns ? std::filesystem::path()
+                                                             : folder / ShootingFileName(gun);
+}
+
+bool CTirevaleMouseDevice::RestoreShootingPattern(int gun) {
+    const auto path = ShootingPatternPath(gun);
+    if (path.empty()) return false;
+    const Json::Value defaults = ReadJsonFile(DataFolder() / ShootingFileName(gun));
+    if (ShootingPatternFault(defaults)) return false;
+    bool ok = false;
+    WriteJsonFile(path, defaults, &ok);
+    return ok;
+}
+
+void CTirevaleMouseDevice::EnsureShootingPatterns() {
+    for (int g = 0; g < kShootingGuns; ++g)
+        if (const auto path = ShootingPatternPath(g); !path.empty() && ReadJsonFile(path).isNull())
+            RestoreShootingPattern(g);
 }
 
 // --- the page's values -----------------------------------------------------------------------------

@@ -56,8 +56,9 @@ int EffectOfCommon(Family family, CommonEffect common) {
 LightingEngine::LightingEngine(Family family, size_t ledCount, uint32_t seed)
     : family_(family), tick_(TickLength(family)), frame_(ledCount, 0),
       levels_(std::max(ledCount, kMinPerKey), 0), colours_(std::max(ledCount, kMinPerKey), 0),
-      recordPhase_(ledCount, 0), recordWheel_(ledCount, 0), recordCount_(ledCount, 0),
-      recordStampUs_(ledCount, 0), recordOn_(ledCount, 0), random_(seed ? seed : 1) {}
+      fadeState_(ledCount, 0), recordPhase_(ledCount, 0), recordWheel_(ledCount, 0),
+      recordCount_(ledCount, 0), recordStampUs_(ledCount, 0), recordOn_(ledCount, 0),
+      random_(seed ? seed : 1) {}
 
 // --- hand-over from other threads --------------------------------------------------------------------
 
@@ -131,6 +132,10 @@ void LightingEngine::TakePending() {
         stateChanged_ = false;
         if (restart) Restart();
     }
+    if (!pendingKeys_.empty() && family_ == Family::Mouse) {
+        MouseClick();
+        pendingKeys_.clear();
+    }
     if (!pendingKeys_.empty()) {
         const auto& layout = KeyboardLayout();
         const bool reactive = family_ == Family::Keyboard && (state_.effect == 7 || state_.effect == 8 ||
@@ -203,6 +208,7 @@ bool LightingEngine::Animated() const {
         return e != 6 && e != 17 && e != 20 && e != 28 && e != 30;
     }
     const int off = EffectOfCommon(family_, CommonEffect::Off);
+    if (family_ == Family::Mouse) return e != 3 && e < off;
     return e != 3 && e != off && e <= 7 && e != 5;
 }
 
@@ -217,6 +223,8 @@ void LightingEngine::Restart() {
     blinkStampUs_ = nowUs_;
     std::ranges::fill(levels_, 0);
     std::ranges::fill(colours_, 0);
+    std::ranges::fill(fadeState_, 0);
+    groupColoured_.fill(false);
     for (auto& mask : masks_)
         mask.fill(0);
     sequenceIndex_ = 0;
@@ -231,6 +239,8 @@ void LightingEngine::Restart() {
 void LightingEngine::Step() {
     if (family_ == Family::Keyboard)
         KeyboardStep();
+    else if (family_ == Family::Mouse)
+        MouseStep();
     else
         DeviceStep();
     ApplyRecords();
@@ -307,10 +317,9 @@ void LightingEngine::Blink(bool fourColours, int speed) {
     ScaleByBrightness(0, frame_.size());
 }
 
-// Pad, headset and mouse.
+// Pad and headset.
 void LightingEngine::DeviceStep() {
     const int e = state_.effect;
-    const bool mouse = family_ == Family::Mouse;
     if (e == EffectOfCommon(family_, CommonEffect::Off)) return Off();
     switch (e) {
     case 0:
@@ -326,8 +335,7 @@ void LightingEngine::DeviceStep() {
         return Blink(false, state_.speed);
     case 6:
     case 7:
-        if (!mouse) return RunningLight(e == 7);
-        break;
+        return RunningLight(e == 7);
     default:
         break;
     }

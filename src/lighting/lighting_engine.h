@@ -17,7 +17,8 @@ namespace talonyx::lighting {
 // The kinds of lighting the engine animates; each has its own effect numbering and pacing.
 enum class Family : uint8_t {
     Keyboard,     // effects 1..30, paced by the keyboard's pacing rows
-    Mouse,        // 0 wave, 1 spectrum, 2 breathing, 3 static, 4 blink, 9 off
+    Mouse,        // 0 wave, 1 spectrum, 2 breathing, 3 static, 4 blink, 5 group wave, 6 reactive fade,
+                  // 7 and 8 four-colour breathing and blink, 9 off
     PadOrHeadset, // 0 wave, 1 spectrum, 2 breathing, 3 static, 4 blink, 6 and 7 running lights, 8 off
 };
 
@@ -62,7 +63,7 @@ public:
     // The colour the external colour effect (keyboard effect 30) shows.
     void SetExternalColour(Rgb colour);
     // A key went down (1) or up (2) at page position `position`; the reactive effects (7, 8, 9, 25)
-    // answer presses.
+    // answer presses. On a mouse any press is the click of its reactive fade (6).
     void KeyEvent(int position, int kind);
 
     // Runs `ticks` ticks: the effect steps that fall due and the per-LED records after each. Returns
@@ -88,6 +89,13 @@ private:
     void KeyboardStep();
     void KeyboardStart();
     void DeviceStep();
+    // mouse steps (mouse_effects.cpp)
+    void MouseStep();
+    void MouseWave();
+    void MouseGroupWave();
+    void ReactiveFade();
+    void MouseClick();
+    void PutGroup(size_t group, Rgb colour, uint8_t level);
     void SequenceStep();
 
     // Base steps shared by all families.
@@ -158,6 +166,8 @@ private:
     uint64_t blinkStampUs_ = 0;
     std::vector<uint8_t> levels_;
     std::vector<uint8_t> colours_;
+    std::vector<uint8_t> fadeState_;                 // mouse reactive fade: 1 rising, 2 falling per LED
+    std::array<bool, 7> groupColoured_{};            // mouse group wave: the group took its colour
     std::array<std::array<uint8_t, 23>, 4> masks_{}; // bit r = matrix row r, per column
     // per-LED record animation
     std::vector<uint8_t> recordPhase_;

@@ -9,10 +9,12 @@
 #include "devices/emulated_device_rig.h"
 #include "devices/mouse_device.h"
 #include "devices/profile_apply.h"
+#include "devices/shooting_image.h"
 #include "emulator/command_frame.h"
 #include "emulator/emulator.h"
 #include "emulator/firmware_model.h"
 #include "macros/macro_files.h"
+#include "profiles/json_file.h"
 #include "support/temp_dir.h"
 
 namespace talonyx {
@@ -277,6 +279,38 @@ TEST_P(MouseOnEmulator, AStageChangedOnTheMouseShowsOnThePageAndStaysInTheProfil
     mouse.HandleNotification(0x0403, true);
     mouse.HandleNotification(0x0402, true);
     EXPECT_FALSE(sink.WaitForRereads(1, 100ms));
+}
+
+TEST_P(MouseOnEmulator, FourDefaultPatternsGoOutIn53ReportsOf56Bytes) {
+    const Link link = GetParam();
+    Connect(link);
+    ASSERT_EQ(mouse.ReadDeviceState(), result::kSuccess);
+    mouse.EnsureShootingPatterns();
+    std::array<Json::Value, kShootingGuns> patterns;
+    for (int g = 0; g < kShootingGuns; ++g)
+        patterns[static_cast<size_t>(g)] = ReadJsonFile(mouse.ShootingPatternPath(g));
+    const auto image = BuildShootingImage(patterns);
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->size(), 2920u);
+
+    Device(link).ClearReportsLog();
+    ASSERT_EQ(mouse.WriteShootImage(), result::kSuccess);
+    std::vector<uint8_t> lengths;
+    for (const auto& report : Device(link).ReportsLog())
+        if (report.direction == emu::LoggedReport::Out && report.bytes[3] == emu::kCmdWriteDataImage)
+            lengths.push_back(report.bytes[4]);
+    std::vector<uint8_t> expected(52, 56);
+    expected.push_back(8);
+    EXPECT_EQ(lengths, expected);
+    EXPECT_EQ(Slice(firmware->Read(Region::DataImage), 0, 2920), *image);
+    EXPECT_FALSE(firmware->TransferState().open);
+
+    if (link == Link::Receiver) {
+        firmware->Write(Region::DataImage, 0, std::vector<uint8_t>(2920, 0));
+        receiver->SetLinkUp(false);
+        EXPECT_EQ(mouse.WriteShootImage(), result::kLinkLost);
+        EXPECT_EQ(Slice(firmware->Read(Region::DataImage), 0, 4), (std::vector<uint8_t>{0, 0, 0, 0}));
+    }
 }
 
 class MouseOnReceiver : public MouseOnEmulator {};

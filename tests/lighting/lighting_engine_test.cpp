@@ -216,6 +216,48 @@ TEST(LightingEngine, ReactiveKeysLightAndFade) {
     EXPECT_TRUE(Dark(engine.Frame()));
 }
 
+// The mouse lights its 15 LEDs in 7 groups; a click starts its reactive fade at full level.
+TEST(LightingEngine, MouseStepsLightItsGroupsAndAClickFades) {
+    constexpr std::array<std::array<int, 3>, 7> kGroups{
+        {{0, 13, 13}, {1, 12, 12}, {2, 11, 11}, {3, 10, 10}, {4, 9, 9}, {5, 8, 8}, {6, 14, 7}}};
+    LightingEngine mouse(Family::Mouse, 15);
+    mouse.SetState(State(0)); // colourful wave
+    mouse.Advance(0);
+    for (size_t g = 0; g < kGroups.size(); ++g)
+        for (int led : kGroups[g])
+            EXPECT_EQ(mouse.Frame()[static_cast<size_t>(led)], Pack(Wheel(1 + 1 + 7 * g), 255)) << led;
+
+    mouse.SetState(State(5)); // group wave: one group lights, the others fade behind it
+    for (int t = 0; t < 7 * 8 * 7; ++t) {
+        mouse.Advance(1);
+        for (const auto& group : kGroups)
+            for (int led : group)
+                ASSERT_EQ(mouse.Frame()[static_cast<size_t>(led)],
+                          mouse.Frame()[static_cast<size_t>(group[0])]);
+    }
+    EXPECT_TRUE(mouse.Animated());
+
+    mouse.SetState(State(6, 4, 4, false)); // reactive fade in the effect colour
+    mouse.Advance(0);
+    EXPECT_TRUE(Dark(mouse.Frame()));
+    mouse.KeyEvent(0, 1);
+    mouse.Advance(7);
+    EXPECT_EQ(mouse.Frame()[14], Pack({200, 100, 50}, 255));
+    mouse.Advance(7);
+    EXPECT_EQ(LevelOf(mouse.Frame()[14]), 240);
+    for (int t = 0; t < 20 * 7; ++t)
+        mouse.Advance(1);
+    EXPECT_TRUE(Dark(mouse.Frame()));
+
+    mouse.SetState(State(7, 4, 4, false)); // four-colour breathing shows the first of its colours
+    mouse.Advance(0);
+    EXPECT_EQ(mouse.Frame()[3] & 0xFFFFFF, Pack(kFourColours[0], 0));
+    mouse.SetState(State(9));
+    mouse.Advance(0);
+    EXPECT_TRUE(Dark(mouse.Frame()));
+    EXPECT_FALSE(mouse.Animated());
+}
+
 TEST(LightingEngine, SequencesAndLedRecords) {
     LightingEngine engine(Family::Keyboard, 170);
     engine.SetState(State(19));

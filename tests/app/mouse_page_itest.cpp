@@ -1,0 +1,174 @@
+// The mouse page used as a user does, by cable and through the receiver: stage sliders, typed values,
+// stage colours, the active stage and the report rate reach the mouse's settings block; the pointer
+// values stay in the profile; a stage switched on the mouse shows on the page.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "app/colour_picker.h"
+#include "app/device_page.h"
+#include "app_test_support.h"
+#include "connection_test_support.h"
+#include "devices/mouse_device.h"
+#include "ui/controls.h"
+
+namespace talonyx::test {
+namespace {
+
+enum class Link { Cable, Receiver };
+
+std::unique_ptr<CTirevaleUSBDevice> SourceDataMouse(int kind, HidBackends& backends) {
+    auto device = CreateDeviceForKind(kind, backends);
+    if (auto* mouse = dynamic_cast<CTirevaleMouseDevice*>(device.get()))
+        mouse->SetDefaultDataFolder(SourceFolder("DefaultData"));
+    return device;
+}
+
+class MousePage : public ConnectionFixture, public testing::WithParamInterface<Link> {
+protected:
+    void SetUp() override {
+        ConnectionFixture::SetUp();
+        deviceFactory_ = &SourceDataMouse;
+        window = MakeShown();
+        usb = emulator_.Plug(GetParam() == Link::Cable ? emu::EmuKind::Mouse : emu::EmuKind::MouseReceiver,
+                             "m");
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                mouse = dynamic_cast<CTirevaleMouseDevice*>(DeviceOf(*window, kMouseEntry));
+                return mouse && mouse->Scale().Usable();
+            },
+            8000))
+            << "the first read";
+        Entry(*window, kMouseEntry)->Select(true);
+        QApplication::processEvents();
+        auto* pages = window->FindControl<QStackedWidget>(QString::fromLatin1(ctl::kDevicePages));
+        page = qobject_cast<CDevicePageUI*>(pages->widget(Entry(*window, kMouseEntry)->PageIndex()));
+        ASSERT_NE(page, nullptr);
+    }
+
+    template <class T = QWidget> T* Control(const QString& name) {
+        auto* control = qobject_cast<T*>(FindSubControl(page, name));
+        EXPECT_NE(control, nullptr) << name.toStdString();
+        return control;
+    }
+    static QString Numbered(const char* prefix, int n) {
+        return QString::fromLatin1(prefix) + QString::number(n);
+    }
+
+    static void Slide(QSlider* slider, int value) {
+        slider->setSliderDown(true);
+        slider->setSliderPosition(value);
+        slider->setSliderDown(false);
+    }
+    static void Type(QLineEdit* edit, const char* text) {
+        edit->setText(QString::fromLatin1(text));
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(edit, &out);
+    }
+    std::vector<uint8_t> Block(size_t from, size_t count) const {
+        const auto memory = usb->Firmware()->Memory();
+        return {memory.begin() + static_cast<long>(from), memory.begin() + static_cast<long>(from + count)};
+    }
+    static size_t StageByte(int stage, int byte) {
+        return 14 + 9 * static_cast<size_t>(stage) + static_cast<size_t>(byte);
+    }
+
+    std::unique_ptr<CMainWnd> window;
+    std::shared_ptr<emu::UsbDevice> usb;
+    CTirevaleMouseDevice* mouse = nullptr;
+    CDevicePageUI* page = nullptr;
+};
+
+INSTANTIATE_TEST_SUITE_P(Links, MousePage, testing::Values(Link::Cable, Link::Receiver),
+                         [](const auto& info) { return info.param == Link::Cable ? "Cable" : "Receiver"; });
+
+TEST_P(MousePage, StageAndReportRateControlsReachTheSettingsBlock) {
+    // The page shows the mouse's own stages: 400 counts per inch is step 2 on its scale.
+    EXPECT_EQ(Control<QLineEdit>(Numbered("DPI_edit_", 0))->text(), QStringLiteral("400"));
+    EXPECT_EQ(Control<QSlider>(Numbered("DPI_slider_", 0))->maximum(), 72);
+
+    Slide(Control<QSlider>(Numbered("DPI_slider_", 2)), 20);
+    EXPECT_EQ(Block(StageByte(2, 2), 2), (std::vector<uint8_t>{20, 0}));
+    EXPECT_EQ(Control<QLineEdit>(Numbered("DPI_edit_", 2))->text(), QStringLiteral("2200"));
+
+    Type(Control<QLineEdit>(Numbered("DPI_edit_", 3)), "5200");
+    EXPECT_EQ(Block(StageByte(3, 2), 2), (std::vector<uint8_t>{49, 0})) << "the upper slope's first step";
+    EXPECT_EQ(Control<QLineEdit>(Numbered("DPI_edit_", 3))->text(), QStringLiteral("5200"));
+    Type(Control<QLineEdit>(Numbered("DPI_edit_", 3)), "");
+    EXPECT_EQ(Block(StageByte(3, 2), 2), (std::vector<uint8_t>{0, 0}));
+
+    Control<QAbstractButton>(Numbered("DPI_select_check_", 4))->click();
+    EXPECT_EQ(Block(12, 1), std::vector<uint8_t>{4});
+    EXPECT_FALSE(Control(Numbered("DPI_enable_check_", 4))->isEnabled()) << "the active stage stays on";
+
+    Control<QAbstractButton>(Numbered("polling_rate_option_", 4))->click();
+    EXPECT_EQ(Block(11, 1), std::vector<uint8_t>{4});
+
+    // The screen size goes with every block.
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    EXPECT_EQ(Block(60, 4), (std::vector<uint8_t>{static_cast<uint8_t>(screen.width()),
+                                                  static_cast<uint8_t>(screen.width() >> 8),
+                                                  static_cast<uint8_t>(screen.height()),
+                                                  static_cast<uint8_t>(screen.height() >> 8)}));
+    mouse->Profile().GetDpiStages();
+    EXPECT_EQ(mouse->Profile().GetActiveStage(), 4);
+}
+
+TEST_P(MousePage, AStageColourPickedInThePickerReachesTheMouse) {
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* picker = dynamic_cast<CColorSelectWnd*>(top);
+            if (!picker || !picker->isVisible()) continue;
+            for (const auto& [name, text] :
+                 {std::pair{"color_edit_r", "18"}, {"color_edit_g", "52"}, {"color_edit_b", "86"}}) {
+                auto* edit = picker->FindControl<QLineEdit>(QString::fromLatin1(name));
+                edit->setText(QString::fromLatin1(text));
+                QFocusEvent out(QEvent::FocusOut);
+                QApplication::sendEvent(edit, &out);
+            }
+            picker->FindControl<QAbstractButton>(QStringLiteral("okbtn"))->click();
+        }
+    });
+    answer.start(20);
+    Control<QAbstractButton>(Numbered("DPI_color_option_", 1))->click();
+    EXPECT_EQ(Block(StageByte(1, 6), 3), (std::vector<uint8_t>{18, 52, 86}));
+}
+
+TEST_P(MousePage, SwitchingTheLastStageOffIsRefusedAndPointerValuesStayInTheProfile) {
+    for (int n : {0, 2, 3, 4})
+        Control<QAbstractButton>(Numbered("DPI_enable_check_", n))->click();
+    // The active stage (1) is the only one left: its check cannot be switched off.
+    EXPECT_FALSE(Control(Numbered("DPI_enable_check_", 1))->isEnabled());
+    EXPECT_EQ(Block(StageByte(0, 0), 1), std::vector<uint8_t>{0});
+    Control<QAbstractButton>(Numbered("DPI_enable_check_", 0))->click();
+    EXPECT_TRUE(Control(Numbered("DPI_enable_check_", 0))->isEnabled());
+    EXPECT_EQ(Block(StageByte(0, 0), 1), std::vector<uint8_t>{1});
+
+    const auto block = Block(0, 66);
+    Slide(Control<QSlider>(QStringLiteral("scroll_speed_slider")), 7);
+    Control<QAbstractButton>(QStringLiteral("pointer_precision_check"))->click();
+    Slide(Control<QSlider>(QStringLiteral("double_click_slider")), 640);
+    EXPECT_EQ(Block(0, 66), block) << "nothing of these goes to the mouse";
+    const auto system = mouse->Profile().GetMouseSystem();
+    EXPECT_EQ(system.wheelLines, 7);
+    EXPECT_EQ(system.scrollPage, 0);
+    EXPECT_EQ(system.doubleClickTime, 640);
+
+    Control<QAbstractButton>(QStringLiteral("mouse_device_seting_option_1"))->click();
+    EXPECT_EQ(Control<QStackedWidget>(QStringLiteral("mouse_device_seting_layout"))->currentIndex(), 1);
+}
+
+TEST_P(MousePage, AStageSwitchedOnTheMouseShowsOnThePage) {
+    mouse->HandleNotification(0x1130, GetParam() == Link::Cable);
+    ASSERT_TRUE(WaitUntil([&] { return IsSelected(Control(Numbered("DPI_select_check_", 3))); }, 3000));
+    EXPECT_FALSE(IsSelected(Control(Numbered("DPI_select_check_", 1))));
+}
+
+} // namespace
+} // namespace talonyx::test
