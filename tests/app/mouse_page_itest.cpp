@@ -1,20 +1,27 @@
 // The mouse page used as a user does, by cable and through the receiver: stage sliders, typed values,
 // stage colours, the active stage and the report rate reach the mouse's settings block; the pointer
-// values stay in the profile; a stage switched on the mouse shows on the page.
+// values stay in the profile; a stage switched on the mouse shows on the page; buttons given a key or a
+// shared macro in the key editor land at the mouse's own physical buttons.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
 
 #include "app/colour_picker.h"
 #include "app/device_page.h"
 #include "app_test_support.h"
 #include "connection_test_support.h"
+#include "devices/function_code_codec.h"
 #include "devices/mouse_device.h"
+#include "emulator/firmware_model.h"
+#include "macros/macro_files.h"
 #include "ui/controls.h"
 
 namespace talonyx::test {
@@ -168,6 +175,82 @@ TEST_P(MousePage, AStageSwitchedOnTheMouseShowsOnThePage) {
     mouse->HandleNotification(0x1130, GetParam() == Link::Cable);
     ASSERT_TRUE(WaitUntil([&] { return IsSelected(Control(Numbered("DPI_select_check_", 3))); }, 3000));
     EXPECT_FALSE(IsSelected(Control(Numbered("DPI_select_check_", 1))));
+}
+
+// The physical button of each standard function on the emulated mouse, found in its own table: its
+// order differs from the page's rows, so a write that kept the page's order would land elsewhere.
+size_t EmulatedButtonOf(const std::vector<uint8_t>& table, size_t row) {
+    for (size_t k = 0; 3 * k + 2 < table.size(); ++k)
+        if (std::equal(table.begin() + static_cast<long>(3 * k), table.begin() + static_cast<long>(3 * k + 3),
+                       emu::MouseStandardCodes()[row].begin()))
+            return k;
+    return SIZE_MAX;
+}
+
+TEST_P(MousePage, AKeyAndASharedMacroReachTheMousesOwnButtonsWithOneSlot) {
+    const auto folder = mouse->UserFolderPath();
+    for (const char* id : {"first", "second"}) {
+        const MacroListEntry entry{id, id};
+        ASSERT_TRUE(WriteMacroFile(folder, entry, {{true, macro_event_type::kKey, 0x04, 5}}));
+        ASSERT_TRUE(AppendMacroEntry(folder, entry));
+    }
+    const auto original = usb->Firmware()->KeyTable();
+    constexpr size_t kMiddle = 2, kForward = 3, kBack = 4;
+    for (size_t row : {kMiddle, kForward, kBack})
+        ASSERT_NE(EmulatedButtonOf(original, row), SIZE_MAX);
+
+    if (auto* tab = FindSubControl<QAbstractButton>(window.get(), QStringLiteral("key_Op_tab")))
+        tab->click();
+    else
+        mouse->ShowFunctionTab(2);
+    ASSERT_EQ(mouse->GetFunctionTab(), 2);
+    const auto pick = [&](size_t row) {
+        Control<QAbstractButton>(Numbered("key_", static_cast<int>(row)))->click();
+        EXPECT_EQ(mouse->SelectedKey(), static_cast<int>(row));
+    };
+    const auto choose = [&](const char* name, int row) {
+        if (auto* combo = Control<QComboBox>(QString::fromLatin1(name))) SelectItem(combo, row, true);
+    };
+    const auto category = [&](int value) {
+        if (auto* combo = Control<QComboBox>(QStringLiteral("keyset_function_combo")))
+            SelectItem(combo, combo->findData(value), true);
+    };
+
+    // Forward becomes the B key, pressed in the editor's key field.
+    pick(kForward);
+    category(key_category::kKeyboardKey);
+    auto* edit = Control<QLineEdit>(QStringLiteral("keyset_keyboard_text_edit"));
+    QApplication::setActiveWindow(window.get());
+    edit->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return edit->hasFocus(); }, 2000));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, KEY_B + 8, 0, 0);
+    QApplication::sendEvent(edit, &press);
+    EXPECT_EQ(mouse->Assignments()[kForward].code, KeyCode(0x05));
+
+    // Middle and back both play the second macro, middle in its second play mode.
+    pick(kBack);
+    category(key_category::kMacro);
+    choose("keyset_macro_combo", 1);
+    choose("keyset_macro_over_combo", 0);
+    pick(kMiddle);
+    category(key_category::kMacro);
+    choose("keyset_macro_combo", 1);
+    choose("keyset_macro_over_combo", 1);
+    EXPECT_EQ(usb->Firmware()->KeyTable(), original) << "nothing is sent before the write button";
+
+    Control<QAbstractButton>(QStringLiteral("key_butt_prosave"))->click();
+    auto expected = original;
+    const auto put = [&](size_t row, FunctionCode code) {
+        std::ranges::copy(code, expected.begin() + static_cast<long>(3 * EmulatedButtonOf(original, row)));
+    };
+    put(kForward, KeyCode(0x05));
+    put(kBack, {0x70, 0, 0});
+    put(kMiddle, {0x70, 0, 1});
+    EXPECT_EQ(usb->Firmware()->KeyTable(), expected) << "one slot (0) for the shared macro";
+    // The image holds that one macro: its header counts one.
+    const auto image = usb->Firmware()->Read(emu::Region::MacroImage);
+    ASSERT_GE(image.size(), 5u);
+    EXPECT_EQ(image[4], 1);
 }
 
 } // namespace
