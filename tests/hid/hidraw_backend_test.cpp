@@ -1,6 +1,7 @@
 #include "hid/hidraw_backend.h"
 
 #include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -198,6 +199,10 @@ TEST_F(HidrawFixture, CollectionsOfOneNodeShareOneOpenNodeAndGetTheirOwnReports)
     Send(3, reply);
     EXPECT_EQ(vendor->Read(buffer, 1000ms).bytes, 64u);
     vendor.reset();
+    // The I/O thread may still hold the node for the report it has just routed; it lets go at once after.
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    while (OpenCount(NodePath(3)) != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
     EXPECT_EQ(OpenCount(NodePath(3)), 0);
     EXPECT_TRUE(backend->Open(kb + "&col03", {}));
 }
