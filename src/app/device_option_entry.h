@@ -110,6 +110,8 @@ public:
     // when it never answered). Given up without `done` when the device leaves the receiver meanwhile.
     void StartLinkProbe(int tries, unsigned intervalMs, std::function<void()> done);
     void StopTimers();
+    // The device's first read since it arrived has run: its page shows what the device holds.
+    bool FirstReadDone() const { return read_; }
     int WirelessFailures() const { return wirelessFailures_; }
 
     // DeviceEventsSink: from reader threads; handed to the UI thread.

@@ -113,7 +113,8 @@ public:
     const std::vector<int>& AttachedSlots() const { return attachedSlots_; }
     const std::optional<GameRequest>& PendingGameEvent() const { return gameRequest_; }
     // Selects each visible device entry in turn and calls `shown` with the device's model name while
-    // its page is up; the entry selected before is selected again at the end.
+    // its page is up and shows what the device holds (after its first read, or a few seconds); the
+    // entry selected before is selected again at the end.
     void ForEachDevicePage(const std::function<void(const QString& model)>& shown);
     // Runs `apply` when timer 1055 fires (a profile picked on a page), replacing one that waits.
     void StartProfileApplyTimer(std::function<void()> apply);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include "app/app_log.h"
 #include "app/connection_manager.h"
@@ -142,6 +143,10 @@ bool CMainWnd::Routing::SendAudioCaptureCommand(int, int) {
     return false; // the audio capture companion is not running yet
 }
 
+namespace {
+constexpr int kFirstReadWaitMs = 5000;
+} // namespace
+
 void CMainWnd::ForEachDevicePage(const std::function<void(const QString& model)>& shown) {
     if (!deviceList_) return;
     const int selected = deviceList_->SelectedIndex();
@@ -150,6 +155,13 @@ void CMainWnd::ForEachDevicePage(const std::function<void(const QString& model)>
         if (!entry || !entry->IsVisibleFlag() || !entry->Device()) continue;
         entry->Select(true);
         QCoreApplication::processEvents();
+        // A device that has just arrived is read a moment later; until then its page shows nothing
+        // of it.
+        QTimer deadline; // also wakes the wait below when nothing else happens
+        deadline.setSingleShot(true);
+        deadline.start(kFirstReadWaitMs);
+        while (!entry->FirstReadDone() && entry->Device() && deadline.isActive())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         shown(QString::fromStdString(entry->Device()->ModelName()));
     }
     if (CDeviceOptionUI* entry = deviceList_->Entry(selected)) entry->Select(true);

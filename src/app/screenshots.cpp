@@ -168,9 +168,10 @@ int WriteScreenshots(const QString& folder) {
                                         name + QLatin1Char('_') + model + QStringLiteral("_lighting"));
                     bar->setValue(before);
                 }
-                // The key editor, with the first key of the picture picked.
+                // The key editor, with the second key of the picture picked: the mouse's first is
+                // its only left button, which answers with a message instead.
                 if (ClickShown(*main, QStringLiteral("key_Op_tab"))) {
-                    if (ClickShown(*main, QStringLiteral("key_0")))
+                    if (ClickShown(*main, QStringLiteral("key_1")))
                         written += Save(main->grab(), dir,
                                         name + QLatin1Char('_') + model + QStringLiteral("_keys"));
                     ClickShown(*main, QStringLiteral("deng_Op_tab"));

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <sys/resource.h>
+#include <utility>
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -99,7 +100,9 @@ void TraceFirstPaint(CMainWnd& window) {
 }
 
 void TakeScreenshotsAndQuit(CMainWnd& window, const std::filesystem::path& folder) {
-    auto shoot = [folder] {
+    // Once: the give-up timer may fire while the shots run their own event loops.
+    auto shoot = [folder, started = std::make_shared<bool>(false)] {
+        if (std::exchange(*started, true)) return;
         const int written = WriteScreenshots(ToQString(folder));
         std::fprintf(stdout, "talonyx: %d screenshots in %s\n", written, folder.string().c_str());
         EndMessageLoop();

@@ -16,6 +16,7 @@
 
 #include "app/colour_picker.h"
 #include "app/device_page.h"
+#include "app/light_control.h"
 #include "app_test_support.h"
 #include "connection_test_support.h"
 #include "devices/function_code_codec.h"
@@ -175,6 +176,31 @@ TEST_P(MousePage, AStageSwitchedOnTheMouseShowsOnThePage) {
     mouse->HandleNotification(0x1130, GetParam() == Link::Cable);
     ASSERT_TRUE(WaitUntil([&] { return IsSelected(Control(Numbered("DPI_select_check_", 3))); }, 3000));
     EXPECT_FALSE(IsSelected(Control(Numbered("DPI_select_check_", 1))));
+}
+
+// The window's page walk (screenshots use it) right after the plug: the mouse's page shows its
+// effects and the stored one, not the empty controls of before its first read.
+TEST_F(ConnectionFixture, TheMouseLightingPageShowsTheMousesEffectsRightAfterThePlug) {
+    deviceFactory_ = &SourceDataMouse;
+    auto window = MakeShown();
+    emulator_.Plug(emu::EmuKind::Mouse, "m");
+    ASSERT_TRUE(WaitUntil([&] { return window->Devices()->CountVisible().count == 1; }, 8000));
+    int pages = 0;
+    window->ForEachDevicePage([&](const QString&) {
+        ++pages;
+        auto* mouse = dynamic_cast<CTirevaleMouseDevice*>(DeviceOf(*window, kMouseEntry));
+        ASSERT_NE(mouse, nullptr);
+        auto* shown = window->FindControl<QStackedWidget>(QString::fromLatin1(ctl::kDevicePages));
+        auto* page = qobject_cast<CDevicePageUI*>(shown->currentWidget());
+        ASSERT_TRUE(page && page->LightControl());
+        auto* effects = qobject_cast<QComboBox*>(page->LightControl()->Child(CLightControlUI::kEffectCombo));
+        ASSERT_NE(effects, nullptr);
+        EXPECT_EQ(effects->count(), static_cast<int>(mouse->EffectCodes().size()));
+        EXPECT_GT(effects->count(), 0);
+        EXPECT_EQ(effects->currentIndex(), mouse->LightState()[0]);
+        EXPECT_GE(effects->currentIndex(), 0);
+    });
+    EXPECT_EQ(pages, 1);
 }
 
 // The physical button of each standard function on the emulated mouse, found in its own table: its
