@@ -260,6 +260,7 @@ void CDeviceOptionUI::ShowFrame() {
 void CDeviceOptionUI::SetVisible(bool on) {
     visibleFlag_ = on;
     setVisible(on);
+    emit StateMayHaveChanged();
     if (!device_) return;
     if (!on)
         device_->StopLighting();
@@ -329,6 +330,7 @@ void CDeviceOptionUI::OnTimer(unsigned id) {
         Arm(id, again);
     else
         KillTimer(this, id);
+    emit StateMayHaveChanged();
 }
 
 unsigned CDeviceOptionUI::OnFirstRead() {
@@ -404,6 +406,7 @@ void CDeviceOptionUI::RequestRefresh() {
         this,
         [this] {
             if (device_) device_->RefreshPage();
+            emit StateMayHaveChanged();
         },
         Qt::QueuedConnection);
 }

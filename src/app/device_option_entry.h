@@ -118,6 +118,11 @@ public:
     void RequestReread(std::chrono::milliseconds delay) override;
     void RequestRefresh() override;
 
+signals:
+    // After a timer of the entry ran on its device (a read, the battery, the link) or the device asked
+    // for its page to be shown again: what other programs see of it may have changed.
+    void StateMayHaveChanged();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

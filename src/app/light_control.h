@@ -62,6 +62,8 @@ public:
     // Binds the page to a device of `kind` whose effects are `effects`; done again only when they change.
     void Bind(int kind, const std::vector<EffectEntry>& effects);
     int Kind() const { return kind_; }
+    // The effects bound, in the order of their lighting state index.
+    const std::vector<EffectEntry>& Effects() const { return effects_; }
     // The state in the controls, without notifications; applies the layout rules of its effect.
     void ShowState(const LightInfo& light);
     void ApplyLayoutRules(int effect);

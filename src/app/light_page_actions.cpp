@@ -36,19 +36,21 @@ void TakeColour(LightInfo& light, QRgb colour) {
     light.colourful = 0;
 }
 
-// After every change: synchronised lighting lets go of the device, and the state is stored, saved,
-// applied and written.
 void Commit(RoutingHost& host, CTirevaleUSBDevice& device, CLightControlUI* control, const LightInfo& light) {
+    CommitLightState(device, control, light, host.ScreenSize());
+}
+
+} // namespace
+
+void CommitLightState(CTirevaleUSBDevice& device, CLightControlUI* control, const LightInfo& light,
+                      QSize screen) {
     device.Channel().SetExternalColour(false);
     StoreLight(device, light);
     device.SaveProfile();
     device.ApplyLighting();
-    const QSize screen = host.ScreenSize();
     device.WriteSettings(0, 0, 1, screen.width(), screen.height());
     if (control) control->ShowState(CurrentLight(device));
 }
-
-} // namespace
 
 void HandleLightingPageEvent(RoutingHost& host, CTirevaleUSBDevice& device, CDevicePageUI& page,
                              const TNotifyUI& msg, int index, int argument) {

@@ -232,6 +232,7 @@ void CMainWnd::Notify(TNotifyUI& msg) {
             KeysMarkedByDrag(*device, *page);
     }
     router_->Route(msg);
+    if (stateListener_) stateListener_();
 }
 
 LResult CMainWnd::HandleMessage(unsigned msg, WParam wParam, LParam lParam, bool& handled) {
@@ -240,7 +241,9 @@ LResult CMainWnd::HandleMessage(unsigned msg, WParam wParam, LParam lParam, bool
     // After shutdown the window is only waiting to be destroyed.
     if (!route || shutDown_) return 0;
     if (route->awakeOnly && !awake_) return WhileAsleep(msg, wParam, lParam);
-    return (this->*route->handler)(msg, wParam, lParam);
+    const LResult result = (this->*route->handler)(msg, wParam, lParam);
+    if (stateListener_) stateListener_();
+    return result;
 }
 
 // Interfaces that come or go around a suspend are attached or let go on resume, in their order; any

@@ -63,6 +63,11 @@ public:
 
     // Tells listeners whether this program drives the device lighting (the D-Bus signal).
     void SetLightingAnnouncer(std::function<void(bool driving)> announce) { announce_ = std::move(announce); }
+    // Called on the UI thread after each notification and message the window handled: the devices or
+    // their state may have changed (the D-Bus device objects follow).
+    void SetStateListener(std::function<void()> listener) { stateListener_ = std::move(listener); }
+    // The screen size the devices are told (a mouse's settings).
+    QSize DeviceScreenSize() const;
     void AddLightingTarget(SoftwareLightingTarget* target);
     void RemoveLightingTarget(SoftwareLightingTarget* target);
     ChildWindows& Children() { return children_; }
@@ -203,6 +208,7 @@ private:
     ChildWindows children_;
     QPointer<QMenu> menu_;
     std::function<void(bool)> announce_;
+    std::function<void()> stateListener_;
     std::vector<SoftwareLightingTarget*> lightingTargets_;
 
     bool lightingControl_ = true;

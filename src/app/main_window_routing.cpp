@@ -28,7 +28,11 @@ int CMainWnd::Routing::ShowMessage(const QString& text, bool resourceText, int b
 }
 
 QSize CMainWnd::Routing::ScreenSize() const {
-    if (window_.screenSize_.isValid()) return window_.screenSize_;
+    return window_.DeviceScreenSize();
+}
+
+QSize CMainWnd::DeviceScreenSize() const {
+    if (screenSize_.isValid()) return screenSize_;
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->size() : QSize();
 }

@@ -13,11 +13,13 @@
 
 #include "app/app_log.h"
 #include "app/control_classes.h"
+#include "app/device_api_host.h"
 #include "app/main_messages.h"
 #include "app/main_window.h"
 #include "app/program_fonts.h"
 #include "app/quit_on_signal.h"
 #include "app/screenshots.h"
+#include "platform/dbus_devices.h"
 #include "platform/dbus_service.h"
 #include "platform/folders.h"
 #include "platform/power_events.h"
@@ -163,11 +165,16 @@ int RunProgram(int& argc, char** argv, const StartupOptions& options) {
     window->SetStartHidden(options.hidden && !screenshots);
 
     std::unique_ptr<DBusService> service;
+    std::unique_ptr<DeviceApiHost> deviceApi;
+    std::unique_ptr<DBusDevices> deviceObjects;
     if (busUsable) {
         service = std::make_unique<DBusService>(*window, *session);
         if (service->Register())
             window->SetLightingAnnouncer(
                 [s = service.get()](bool driving) { s->AnnounceLightingControl(driving); });
+        deviceApi = std::make_unique<DeviceApiHost>(*window);
+        deviceObjects = std::make_unique<DBusDevices>(*deviceApi, *session);
+        deviceObjects->Register();
     }
     std::unique_ptr<PowerEvents> power;
     if (!screenshots) {
@@ -197,6 +204,8 @@ int RunProgram(int& argc, char** argv, const StartupOptions& options) {
     // window it calls; the bus name (our single-instance lock) is given back before the fonts.
     window->Shutdown();
     power.reset();
+    deviceObjects.reset();
+    deviceApi.reset();
     service.reset();
     window.reset();
     instance.reset();
