@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/list_devices.h"
 #include "app/startup.h"
@@ -12,12 +13,14 @@
 #include "emulator/usb_device.h"
 #include "hid/hid_backend.h"
 #include "net/app_version.h"
+#include "platform/device_ctl.h"
 #include "platform/folders.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: talonyx [--emulate KINDS] [--hidden | --list-devices | --screenshots DIR]\n"
+    "       talonyx ctl COMMAND ...   (list, profile, lighting, battery; 'talonyx ctl --help')\n"
     "Configures TALONYX keyboards, mice, mouse pads and headsets.\n"
     "  (no option)       open the main window\n"
     "  --hidden          start with the window in the tray (minimised without a tray)\n"
@@ -28,7 +31,9 @@ constexpr const char* kUsage =
     "                    keyboard-receiver, mouse, mouse-receiver, mousepad, headset, or all\n"
     "  --emulate-static  the emulated devices start on their static effect\n"
     "  --version         print the version and end\n"
-    "  -h, --help        print this help and end\n";
+    "  -h, --help        print this help and end\n"
+    "  ctl COMMAND ...   ask the running program: list its devices, switch a profile, change the\n"
+    "                    lighting, read a battery (no window is opened)\n";
 
 struct Options {
     bool listDevices = false;
@@ -77,6 +82,9 @@ Options ParseOptions(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The command line client needs nothing of the program but the bus.
+    if (argc >= 2 && std::string_view(argv[1]) == "ctl")
+        return talonyx::RunDeviceCtl(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
     const Options options = ParseOptions(argc, argv);
     if (options.exitCode) return *options.exitCode;
 

@@ -30,7 +30,8 @@ std::string QuoteForMessage(std::string_view text) {
 
 std::optional<ApiError> CheckLightingRequest(const DeviceSnapshot& device, const LightingRequest& request) {
     if (device.effects.empty())
-        return ApiError{"InvalidArgs", "device " + QuoteForMessage(device.id) + " has no lighting"};
+        return ApiError{"InvalidArgs", "device " + QuoteForMessage(device.id) +
+                                           " has no lighting, or has not been read yet"};
     if (request.effect &&
         std::find(device.effects.begin(), device.effects.end(), *request.effect) == device.effects.end())
         return ApiError{"UnknownEffect", "device " + QuoteForMessage(device.id) + " has no effect " +
