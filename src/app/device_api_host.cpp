@@ -14,8 +14,10 @@
 #include "app/light_control.h"
 #include "app/light_page_actions.h"
 #include "app/main_window.h"
+#include "devices/function_code_codec.h"
 #include "devices/keyboard_device.h"
 #include "devices/lighting_block_device.h"
+#include "devices/mouse_device.h"
 #include "devices/profile_apply.h"
 
 namespace talonyx {
@@ -63,6 +65,35 @@ CDevicePageUI* PageOf(CMainWnd& window, CTirevaleUSBDevice& device) {
 
 LightInfo LightOf(const CTirevaleUSBDevice& device) {
     return std::bit_cast<LightInfo>(device.LightState());
+}
+
+// The key list of a keyboard or a mouse; null for devices without one.
+const std::vector<KeyAssignmentRecord>* KeyListOf(const CTirevaleUSBDevice& device) {
+    if (const auto* keyboard = dynamic_cast<const CTirevaleKeyboardDevice*>(&device))
+        return &keyboard->Assignments();
+    if (const auto* mouse = dynamic_cast<const CTirevaleMouseDevice*>(&device)) return &mouse->Assignments();
+    return nullptr;
+}
+
+std::vector<uint8_t> Bytes(const FunctionCode& code) {
+    return {code.begin(), code.end()};
+}
+
+std::string Hex(const std::vector<uint8_t>& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (size_t n = 0; n < bytes.size() && n < 8; ++n)
+        text.append({digits[bytes[n] >> 4], digits[bytes[n] & 15]});
+    return bytes.size() > 8 ? text + "..." : text;
+}
+
+// Puts `record` into the key list at `position`, moving only the device's own key selection (the
+// editor keeps showing what the user looks at), as the key page does for each edited key.
+void PutKey(CTirevaleUSBDevice& device, int position, const KeyAssignmentRecord& record) {
+    const int shown = device.SelectedKey();
+    device.CTirevaleUSBDevice::SelectKey(position);
+    device.StoreKeyAssignment(record);
+    device.CTirevaleUSBDevice::SelectKey(shown);
 }
 
 } // namespace
@@ -219,6 +250,59 @@ std::optional<ApiError> DeviceApiHost::SetLighting(const std::string& id, const 
     if (request.speed) pending.speed = request.speed;
     if (request.colour) pending.colour = request.colour;
     Schedule(lightingScheduled_, &DeviceApiHost::ApplyPendingLighting);
+    return std::nullopt;
+}
+
+std::optional<ApiError> DeviceApiHost::GetKeyAssignment(const std::string& id, uint32_t position,
+                                                        KeyAssignmentBytes& assignment) {
+    CTirevaleUSBDevice* device = Find(id);
+    if (!device) return Unknown(id);
+    const auto* keys = KeyListOf(*device);
+    if (!keys || keys->empty())
+        return ApiError{"InvalidArgs", "device " + QuoteForMessage(id) +
+                                           " has no key assignments, or has not been read yet"};
+    if (position >= keys->size())
+        return ApiError{"InvalidArgs", "position " + std::to_string(position) + " is outside 0.." +
+                                           std::to_string(keys->size() - 1)};
+    assignment = {Bytes((*keys)[position].code), Bytes((*keys)[position].defaultCode)};
+    return std::nullopt;
+}
+
+std::optional<ApiError> DeviceApiHost::SetKeyAssignment(const std::string& id, uint32_t position,
+                                                        const std::vector<uint8_t>& code) {
+    KeyAssignmentBytes current;
+    if (auto error = GetKeyAssignment(id, position, current)) return error;
+    CTirevaleUSBDevice* device = Find(id);
+    if (code.size() != FunctionCode{}.size())
+        return ApiError{"InvalidArgs", "a function code has 3 bytes (type and two parameters), not " +
+                                           std::to_string(code.size())};
+    FunctionCode function{};
+    std::copy(code.begin(), code.end(), function.begin());
+    // Macros come with their image, which the key page builds; a call gives what the page can show.
+    if (PlaysMacro(function))
+        return ApiError{"InvalidArgs", "macros are assigned on the key page, not through the bus"};
+    if (DecodeFunctionCode(function, 0).state.category == key_category::kNone)
+        return ApiError{"InvalidArgs", "function code " + Hex(code) + " is not one the key page offers"};
+    CDevicePageUI* page = PageOf(window_, *device);
+    if (page && HasKeyChanges(*page))
+        return ApiError{"Busy", "the page of " + QuoteForMessage(id) +
+                                    " holds key changes that are not written yet; write or undo them first"};
+    const int row = static_cast<int>(position);
+    const KeyAssignmentRecord before = (*KeyListOf(*device))[position];
+    KeyAssignmentRecord after = before;
+    after.code = function;
+    PutKey(*device, row, after);
+    // The key page's write: the macros the keys use, then the key list; the profile is saved.
+    if (device->WriteMacroImage(device->CollectUsedMacros()) > 0) {
+        PutKey(*device, row, before);
+        return ApiError{"Failed", "the macros of the key list do not fit the device; nothing was changed"};
+    }
+    const int written = device->WriteCurrentKeyTable(0);
+    device->SaveProfile();
+    if (page) ShowKeyPageAfresh(*device, *page);
+    Poke();
+    if (written != result::kSuccess && device->Channel().IsOpen())
+        return ApiError{"Failed", "the assignment is saved, but the device did not take the key list"};
     return std::nullopt;
 }
 

@@ -28,6 +28,10 @@ public:
     std::vector<DeviceSnapshot> ListedDevices() override;
     std::optional<ApiError> SwitchProfile(const std::string& id, const std::string& profile) override;
     std::optional<ApiError> SetLighting(const std::string& id, const LightingRequest& request) override;
+    std::optional<ApiError> GetKeyAssignment(const std::string& id, uint32_t position,
+                                             KeyAssignmentBytes& assignment) override;
+    std::optional<ApiError> SetKeyAssignment(const std::string& id, uint32_t position,
+                                             const std::vector<uint8_t>& code) override;
     void SetChangeListener(std::function<void()> listener) override { listener_ = std::move(listener); }
 
     // Applies the lighting requests that wait (the event loop does it by itself).

@@ -150,6 +150,23 @@ void DBusDeviceObject::SetLighting(const QVariantMap& settings) {
     Reply(api_.SetLighting(device_.id, request));
 }
 
+QByteArray DBusDeviceObject::GetKeyAssignment(uint position, QByteArray& defaultCode) {
+    KeyAssignmentBytes assignment;
+    if (auto error = api_.GetKeyAssignment(device_.id, position, assignment)) {
+        Reply(error);
+        return {};
+    }
+    const auto bytes = [](const std::vector<uint8_t>& v) {
+        return QByteArray(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(v.size()));
+    };
+    defaultCode = bytes(assignment.defaultCode);
+    return bytes(assignment.code);
+}
+
+void DBusDeviceObject::SetKeyAssignment(uint position, const QByteArray& code) {
+    Reply(api_.SetKeyAssignment(device_.id, position, std::vector<uint8_t>(code.begin(), code.end())));
+}
+
 void DBusDeviceObject::Reply(const std::optional<ApiError>& error) {
     if (!error) return;
     qCDebug(lcPlatform) << "rejected a call on" << Path() << ":" << Q(error->message);

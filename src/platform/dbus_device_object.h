@@ -76,6 +76,9 @@ public:
 public slots:
     Q_SCRIPTABLE void SwitchProfile(const QString& name);
     Q_SCRIPTABLE void SetLighting(const QVariantMap& settings);
+    // The function of the key at `position` and its default (three bytes each).
+    Q_SCRIPTABLE QByteArray GetKeyAssignment(uint position, QByteArray& defaultCode);
+    Q_SCRIPTABLE void SetKeyAssignment(uint position, const QByteArray& code);
 
 private:
     QVariant Get(const char* name) const { return properties_.value(QLatin1String(name)); }

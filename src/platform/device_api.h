@@ -40,6 +40,13 @@ struct LightingRequest {
 
 inline constexpr int kApiLevelMax = 4; // brightness and speed are 0..4
 
+// One key or button of the key list, by its position: the function it has now and its default, each
+// three bytes (type, two parameters) as the device's key table holds them.
+struct KeyAssignmentBytes {
+    std::vector<uint8_t> code;
+    std::vector<uint8_t> defaultCode;
+};
+
 // Why a call was refused; `name` is the last part of the bus error name.
 struct ApiError {
     std::string name; // "UnknownDevice", "UnknownProfile", "UnknownEffect", "InvalidArgs", "Busy", "Failed"
@@ -64,6 +71,12 @@ public:
     // Checked now; applied soon after, where a newer request for the same device replaces one that
     // waits (the last value wins).
     virtual std::optional<ApiError> SetLighting(const std::string& id, const LightingRequest& request) = 0;
+    virtual std::optional<ApiError> GetKeyAssignment(const std::string& id, uint32_t position,
+                                                     KeyAssignmentBytes& assignment) = 0;
+    // Gives the key at `position` the function `code` and writes the key list to the device, as the key
+    // page's save and write buttons do.
+    virtual std::optional<ApiError> SetKeyAssignment(const std::string& id, uint32_t position,
+                                                     const std::vector<uint8_t>& code) = 0;
     // Called (on the UI thread) whenever the devices or their state may have changed.
     virtual void SetChangeListener(std::function<void()> listener) = 0;
 };

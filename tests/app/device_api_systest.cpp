@@ -20,6 +20,7 @@
 #include "app/light_control.h"
 #include "app_test_support.h"
 #include "connection_test_support.h"
+#include "devices/function_code.h"
 #include "devices/keyboard_device.h"
 #include "devices/lighting_block_device.h"
 #include "platform/dbus_devices.h"
@@ -357,6 +358,61 @@ TEST_F(DeviceObjects, LightingFloodLeavesTheLastValueAndNoQueue) {
     EXPECT_EQ(Property("keyboard0", "Colour").toUInt(), static_cast<uint>(last));
     EXPECT_EQ(qobject_cast<QSlider*>(LightPage(*keyboard)->Child(CLightControlUI::kBrightness))->value(),
               last % 5);
+}
+
+TEST_F(DeviceObjects, KeyAssignmentIsReadAndWrittenByPosition) {
+    constexpr FunctionCode kKeyA = KeyCode(0x04);
+    constexpr FunctionCode kPlay{0x30, 0xCD, 0x00};
+    const auto& defaults = KeyboardPositionDefaults();
+    const auto position =
+        static_cast<uint>(std::find(defaults.begin(), defaults.end(), kKeyA) - defaults.begin());
+    ASSERT_LT(position, defaults.size());
+    const size_t deviceKey = keyboard->Maps().keys[position];
+    const auto tableEntry = [&] {
+        const auto table = keyboardUsb->Firmware()->KeyTable();
+        return FunctionCode{table[3 * deviceKey], table[3 * deviceKey + 1], table[3 * deviceKey + 2]};
+    };
+    const auto bytes = [](const FunctionCode& code) {
+        return QByteArray(reinterpret_cast<const char*>(code.data()), 3);
+    };
+
+    auto reply = CallDevice("keyboard0", "GetKeyAssignment", {position});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    EXPECT_EQ(reply.arguments().value(0).toByteArray(), bytes(kKeyA));
+    EXPECT_EQ(reply.arguments().value(1).toByteArray(), bytes(kKeyA)) << "the default";
+
+    reply = CallDevice("keyboard0", "SetKeyAssignment", {position, bytes(kPlay)});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    EXPECT_EQ(tableEntry(), kPlay);
+    const Json::Value saved =
+        ReadJson(keyboard->GetProfilePath())["Device"][0]["KeyList"][position]["Assignment"];
+    EXPECT_FALSE(saved.isNull());
+    EXPECT_EQ(CallDevice("keyboard0", "GetKeyAssignment", {position}).arguments().value(0).toByteArray(),
+              bytes(kPlay));
+
+    const auto tableBefore = keyboardUsb->Firmware()->KeyTable();
+    const std::string fileBefore = FileText(keyboard->GetProfilePath());
+    struct Case {
+        const char* what;
+        QVariantList args;
+        const char* mentions;
+    };
+    const std::vector<Case> cases{
+        {"position past the keys", {99999u, bytes(kKeyA)}, "outside"},
+        {"two bytes", {position, QByteArray("\x20\x04", 2)}, "3 bytes"},
+        {"macro", {position, QByteArray("\x70\x00\x00", 3)}, "macros"},
+        {"unknown type", {position, QByteArray("\xEE\x01\x02", 3)}, "EE0102"},
+    };
+    for (const Case& c : cases) {
+        reply = CallDevice("keyboard0", "SetKeyAssignment", c.args);
+        ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage) << c.what;
+        EXPECT_TRUE(reply.errorMessage().contains(QString::fromLatin1(c.mentions)))
+            << c.what << ": " << reply.errorMessage().toStdString();
+    }
+    EXPECT_EQ(keyboardUsb->Firmware()->KeyTable(), tableBefore);
+    EXPECT_EQ(FileText(keyboard->GetProfilePath()), fileBefore);
+    const auto pad = CallDevice("keyboard0", "GetKeyAssignment", {99999u});
+    EXPECT_EQ(pad.errorName().toStdString(), std::string(kDBusErrorPrefix) + "InvalidArgs");
 }
 
 } // namespace
