@@ -7,6 +7,7 @@
 #include "app/key_set_control.h"
 #include "app/light_control.h"
 #include "app/mouse_page.h"
+#include "app/shoot_control.h"
 #include "ui/controls.h"
 #include "ui/device_key_button.h"
 #include "ui/select_panel.h"
@@ -67,6 +68,17 @@ public:
         if (!control) return;
         control->Bind(kind, effects);
         control->ShowState(light);
+    }
+
+    void SetUpShooting(const std::filesystem::path& userFolder,
+                       const std::filesystem::path& defaultFolder) override {
+        CShootControlUI* control = page_ ? page_->ShootControl() : nullptr;
+        if (!control) return;
+        control->SetUserFolder(userFolder);
+        control->SetDefaultFolder(defaultFolder);
+        control->BindShootPage();
+        control->SelectGun(0);
+        control->SelectBullet(0);
     }
 
     void ShowMouseSettings(const MouseSettingsView& view) override {
@@ -166,6 +178,10 @@ void CDevicePageUI::ShowSameControl(bool on) {
 
 CLightControlUI* CDevicePageUI::LightControl() const {
     return FindSubControl<CLightControlUI>(this, QString::fromLatin1(CLightControlUI::kItemName));
+}
+
+CShootControlUI* CDevicePageUI::ShootControl() const {
+    return FindSubControl<CShootControlUI>(this, QString::fromLatin1(CShootControlUI::kItemName));
 }
 
 } // namespace talonyx

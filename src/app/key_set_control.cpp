@@ -28,6 +28,19 @@ namespace talonyx {
 
 namespace {
 
+// Shows `page` of the category pages. The pages differ in height: the stack takes the shown page's,
+// so a short page is not stretched by the tallest and its bottom-aligned fields stay at its top.
+void ShowCategoryPage(QWidget* tabs, int page) {
+    SelectTabPage(tabs, page);
+    auto* stack = qobject_cast<QStackedWidget*>(tabs);
+    if (!stack) return;
+    for (int i = 0; i < stack->count(); ++i) {
+        const auto policy = i == stack->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        stack->widget(i)->setSizePolicy(policy, policy);
+    }
+    stack->updateGeometry();
+}
+
 // The combos whose rows are a category's fixed choices, filled from the codec's tables so that a row
 // number means the same code on both sides.
 struct RowCombo {
@@ -258,7 +271,7 @@ void CKeySetControlUI::ShowSelectedCategory() {
         ShowEditor(false);
         return;
     }
-    SelectTabPage(Child(kCategoryTabs), category);
+    ShowCategoryPage(Child(kCategoryTabs), category);
     if (category == key_category::kKeyboardKey) {
         ShowKeyText(0);
         SelectModifier(modifier_option::kNone);
@@ -352,7 +365,7 @@ void CKeySetControlUI::ShowState(const KeyPageState& s) {
     if (categories) SelectItem(categories, s.category == key_category::kNone ? -1 : item, false);
     ShowFixed(s.category == key_category::kNone || item < 0);
     ShowEditor(true);
-    if (!fixed_) SelectTabPage(Child(kCategoryTabs), s.category);
+    if (!fixed_) ShowCategoryPage(Child(kCategoryTabs), s.category);
 }
 
 bool CKeySetControlUI::CaptureLinuxKey(uint32_t linuxKeyCode) {

@@ -18,6 +18,7 @@
 #include "app/message_window.h"
 #include "app/mouse_page.h"
 #include "app/profile_actions.h"
+#include "app/shoot_page_actions.h"
 #include "app/sync_lighting_worker.h"
 #include "devices/usb_device.h"
 
@@ -111,6 +112,9 @@ void CMainWnd::Routing::Forward(PageFeature feature, CTirevaleUSBDevice& device,
         return;
     case PageFeature::MouseSettings:
         if (page) HandleMousePageEvent(*this, device, *page, msg, index);
+        return;
+    case PageFeature::ShootData:
+        if (page) HandleShootPageEvent(*this, device, *page, msg, index);
         return;
     case PageFeature::StageColourPicker:
         if (page) PickStageColour(*this, device, *page, index);

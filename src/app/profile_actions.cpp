@@ -6,9 +6,9 @@
 #include "app/device_page.h"
 #include "app/device_profile_apply.h"
 #include "app/device_profile_ui.h"
+#include "app/file_dialogs.h"
 #include "app/key_page_actions.h"
 #include "app/page_event_routing.h"
-#include "app/profile_file_dialogs.h"
 #include "devices/usb_device.h"
 
 namespace talonyx {
@@ -57,7 +57,7 @@ const char* ImportRefusalTextId(ImportRefusal refusal) {
 void Import(Context& c) {
     if (c.profiles.GetComboSelection() < 0) return;
     QPointer<CDeviceProfileUI> profiles(&c.profiles);
-    const QString path = CurrentProfileFileDialogs().openPath(c.page.window());
+    const QString path = CurrentFileDialogs().openPath(c.page.window(), kProfileFiles);
     // The dialog ran an event loop: the page may be gone.
     if (path.isEmpty() || !profiles) return;
     const ProfileResult result = profiles->ImportProfile(ToPath(path));
@@ -74,7 +74,7 @@ void Import(Context& c) {
 void Export(Context& c) {
     if (c.profiles.GetComboSelection() < 0) return;
     QPointer<CDeviceProfileUI> profiles(&c.profiles);
-    const QString path = CurrentProfileFileDialogs().savePath(c.page.window());
+    const QString path = CurrentFileDialogs().savePath(c.page.window(), kProfileFiles);
     if (path.isEmpty() || !profiles) return;
     const ProfileResult result = profiles->ExportProfile(ToPath(path));
     // A user who picked a place must learn that nothing is there.

@@ -53,6 +53,10 @@ bool ClickShown(CWindowBase& window, const QString& name) {
     }
     return false;
 }
+// Function tabs shot after the lighting and key pages, with the name each shot ends in.
+constexpr std::pair<const char*, const char*> kFunctionTabShots[] = {
+    {"macro_Op_tab", "_macros"}, {"system_Op_tab", "_system"}, {"cursor_Op_tab", "_shooting"}};
+
 // The vertical scroll bar of the shown page that holds its lighting controls and the value that
 // brings them to the top; none when the page has none or does not scroll.
 std::optional<std::pair<QScrollBar*, int>> ShownLightingScroll(CWindowBase& window) {
@@ -174,8 +178,18 @@ int WriteScreenshots(const QString& folder) {
                     if (ClickShown(*main, QStringLiteral("key_1")))
                         written += Save(main->grab(), dir,
                                         name + QLatin1Char('_') + model + QStringLiteral("_keys"));
-                    ClickShown(*main, QStringLiteral("deng_Op_tab"));
                 }
+                // The other function tabs, and the pages the mouse's performance tab switches between.
+                for (const auto& [tab, suffix] : kFunctionTabShots) {
+                    if (!ClickShown(*main, QString::fromLatin1(tab))) continue;
+                    const QString shot = name + QLatin1Char('_') + model + QLatin1String(suffix);
+                    written += Save(main->grab(), dir, shot);
+                    for (int n = 1; ClickShown(*main, QStringLiteral("mouse_device_seting_option_%1").arg(n));
+                         ++n)
+                        written += Save(main->grab(), dir, shot + QLatin1Char('_') + QString::number(n));
+                    ClickShown(*main, QStringLiteral("mouse_device_seting_option_0"));
+                }
+                ClickShown(*main, QStringLiteral("deng_Op_tab"));
             });
     }
     // The message box is modal when the program uses it; here it is shown just long enough to be drawn.

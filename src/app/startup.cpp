@@ -14,6 +14,7 @@
 #include "app/app_log.h"
 #include "app/control_classes.h"
 #include "app/device_api_host.h"
+#include "app/device_list.h"
 #include "app/main_messages.h"
 #include "app/main_window.h"
 #include "app/program_fonts.h"
@@ -109,8 +110,18 @@ void TakeScreenshotsAndQuit(CMainWnd& window, const std::filesystem::path& folde
         std::fprintf(stdout, "talonyx: %d screenshots in %s\n", written, folder.string().c_str());
         EndMessageLoop();
     };
-    QObject::connect(&window, &CMainWnd::FirstShown, &window,
-                     [shoot] { QTimer::singleShot(kScreenshotSettleMs, qApp, shoot); });
+    // The emulated devices arrive one after another: the shots wait until the list has kept its
+    // length for a settling time.
+    QObject::connect(&window, &CMainWnd::FirstShown, &window, [&window, shoot] {
+        auto* settle = new QTimer(&window);
+        settle->start(kScreenshotSettleMs);
+        QObject::connect(settle, &QTimer::timeout, settle, [&window, shoot, settle, listed = -1]() mutable {
+            const int now = window.Devices() ? window.Devices()->CountVisible().count : 0;
+            if (std::exchange(listed, now) != now) return;
+            settle->stop();
+            shoot();
+        });
+    });
     QTimer::singleShot(kScreenshotGiveUpMs, qApp, [shoot] {
         qCWarning(lcApp) << "the window did not come up in time; taking the screenshots as things are";
         shoot();

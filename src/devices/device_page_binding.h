@@ -78,6 +78,10 @@ public:
     // Shows the key editor with the assignment of the key picked last. `macroNames` is the macro list.
     virtual void ShowKeyAssignment(const KeyAssignmentRecord& /*record*/,
                                    const std::vector<std::string>& /*macroNames*/) {}
+    // Sets up the page's shooting area, when it has one, on the shooting files of `userFolder` with
+    // their defaults in `defaultFolder`.
+    virtual void SetUpShooting(const std::filesystem::path& /*userFolder*/,
+                               const std::filesystem::path& /*defaultFolder*/) {}
     // Shows the mouse's stages, report rate and system values.
     virtual void ShowMouseSettings(const MouseSettingsView& /*view*/) {}
     // Names and highlights the key buttons after their assignments.

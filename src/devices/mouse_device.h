@@ -10,6 +10,7 @@
 #include "devices/mouse_buttons.h"
 #include "devices/mouse_sensitivity.h"
 #include "devices/mouse_settings_block.h"
+#include "devices/shooting_files.h"
 #include "devices/usb_device.h"
 #include "profiles/mouse_profile_data.h"
 
@@ -84,6 +85,8 @@ public:
     // Every gun whose user file reads as nothing gets its default.
     void EnsureShootingPatterns();
     std::filesystem::path ShootingPatternPath(int gun) const;
+    // The shooting files of this mouse's user folder, with the program's default copies.
+    ShootingFiles ShootingPatterns() const;
 
     // --- the page's sensitivity, report rate and system values -----------------------------------
     // Each stores into the profile document (not saved, not written to the mouse).

@@ -2,7 +2,7 @@
 #include "devices/effect_code_list.h"
 #include "devices/keyboard_key_table.h"
 #include "devices/mouse_device.h"
-#include "devices/shooting_image.h"
+#include "devices/shooting_files.h"
 #include "macros/macro_files.h"
 #include "platform/folders.h"
 #include "profiles/json_file.h"
@@ -113,7 +113,10 @@ void CTirevaleMouseDevice::DropDanglingMacros() {
 }
 
 void CTirevaleMouseDevice::SetUpPage() {
-    if (PageBinding()) PageBinding()->SetUpKeyEditor(kKindMouse, MacroNames());
+    if (!PageBinding()) return;
+    PageBinding()->SetUpKeyEditor(kKindMouse, MacroNames());
+    if (const auto folder = UserFolderPath(); !folder.empty())
+        PageBinding()->SetUpShooting(folder, DataFolder());
 }
 
 void CTirevaleMouseDevice::SelectKey(int row) {
@@ -140,26 +143,21 @@ std::optional<KeyAssignmentRecord> CTirevaleMouseDevice::SelectedAssignment() co
 
 // --- shooting patterns -----------------------------------------------------------------------------
 
-std::filesystem::path CTirevaleMouseDevice::ShootingPatternPath(int gun) const {
+ShootingFiles CTirevaleMouseDevice::ShootingPatterns() const {
     const auto folder = UserFolderPath();
-    return folder.empty() || gun < 0 || gun >= kShootingGuns ? std::filesystem::path()
-                                                             : folder / ShootingFileName(gun);
+    return folder.empty() ? ShootingFiles() : ShootingFiles(folder, DataFolder());
+}
+
+std::filesystem::path CTirevaleMouseDevice::ShootingPatternPath(int gun) const {
+    return ShootingPatterns().UserFile(gun);
 }
 
 bool CTirevaleMouseDevice::RestoreShootingPattern(int gun) {
-    const auto path = ShootingPatternPath(gun);
-    if (path.empty()) return false;
-    const Json::Value defaults = ReadJsonFile(DataFolder() / ShootingFileName(gun));
-    if (ShootingPatternFault(defaults)) return false;
-    bool ok = false;
-    WriteJsonFile(path, defaults, &ok);
-    return ok;
+    return ShootingPatterns().Reset(gun) == ShootingFileResult::Done;
 }
 
 void CTirevaleMouseDevice::EnsureShootingPatterns() {
-    for (int g = 0; g < kShootingGuns; ++g)
-        if (const auto path = ShootingPatternPath(g); !path.empty() && ReadJsonFile(path).isNull())
-            RestoreShootingPattern(g);
+    ShootingPatterns().EnsureAll();
 }
 
 // --- the page's values -----------------------------------------------------------------------------

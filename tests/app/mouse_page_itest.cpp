@@ -2,11 +2,15 @@
 // stage colours, the active stage and the report rate reach the mouse's settings block; the pointer
 // values stay in the profile; a stage switched on the mouse shows on the page; buttons given a key or a
 // shared macro in the key editor land at the mouse's own physical buttons.
+#include <array>
+#include <fstream>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
 #include <QStackedWidget>
@@ -17,12 +21,18 @@
 #include "app/colour_picker.h"
 #include "app/device_page.h"
 #include "app/light_control.h"
+#include "app/shoot_control.h"
 #include "app_test_support.h"
 #include "connection_test_support.h"
 #include "devices/function_code_codec.h"
 #include "devices/mouse_device.h"
+#include "devices/shooting_image.h"
+#include "emulator/fault.h"
 #include "emulator/firmware_model.h"
 #include "macros/macro_files.h"
+#include "message_answerer.h"
+#include "profiles/json_file.h"
+#include "scripted_dialogs.h"
 #include "ui/controls.h"
 
 namespace talonyx::test {
@@ -277,6 +287,164 @@ TEST_P(MousePage, AKeyAndASharedMacroReachTheMousesOwnButtonsWithOneSlot) {
     const auto image = usb->Firmware()->Read(emu::Region::MacroImage);
     ASSERT_GE(image.size(), 5u);
     EXPECT_EQ(image[4], 1);
+}
+
+// --- the shooting area ----------------------------------------------------------------------------
+
+std::array<Json::Value, kShootingGuns> UserPatterns(const CTirevaleMouseDevice& mouse) {
+    std::array<Json::Value, kShootingGuns> patterns;
+    for (int g = 0; g < kShootingGuns; ++g)
+        patterns[static_cast<size_t>(g)] = ReadJsonFile(mouse.ShootingPatternPath(g));
+    return patterns;
+}
+
+TEST_P(MousePage, AnEditedBulletIsStoredAndSavedIntoTheMouse) {
+    auto* shoot = page->ShootControl();
+    ASSERT_NE(shoot, nullptr);
+    for (int g = 0; g < kShootingGuns; ++g)
+        ASSERT_FALSE(ReadJsonFile(mouse->ShootingPatternPath(g)).isNull())
+            << "gun " << g << " has its default";
+
+    Control<QAbstractButton>(Numbered("shoot_gun_op_", 2))->click();
+    Control<QAbstractButton>(Numbered("bullet_op_", 28))->click();
+    Control<QAbstractButton>(QStringLiteral("bullet_selected_next"))->click();
+    Control<QAbstractButton>(QStringLiteral("bullet_selected_next"))->click();
+    EXPECT_EQ(shoot->CurrentBullet(), 29) << "no wrap-around";
+    EXPECT_EQ(Control<QLabel>(QStringLiteral("bullet_select_index"))->text(), QStringLiteral("30"));
+    auto* left = Control<QAbstractButton>(QStringLiteral("bullet_x_check"));
+    if (IsSelected(left)) left->click();
+    left->click();
+    EXPECT_EQ(left->property("textid").toString(), QStringLiteral("mouse_move_to_left_text"));
+    Type(Control<QLineEdit>(QStringLiteral("bullet_x_eidt")), "12");
+    Type(Control<QLineEdit>(QStringLiteral("bullet_y_eidt")), "200");
+    Type(Control<QLineEdit>(QStringLiteral("bullet_delay_eidt")), "45");
+    const Json::Value stored = ReadJsonFile(mouse->ShootingPatternPath(2));
+    EXPECT_EQ(ReadBullet(stored, 29),
+              (Bullet{true, IsSelected(Control(QStringLiteral("bullet_y_check"))), 12, 200, 45}));
+    EXPECT_EQ(stored["Events"].size(), 180u);
+
+    // Another gun and back: the page reads the bullet from the file again.
+    Control<QAbstractButton>(Numbered("shoot_gun_op_", 0))->click();
+    Control<QAbstractButton>(Numbered("shoot_gun_op_", 2))->click();
+    EXPECT_EQ(Control<QLineEdit>(QStringLiteral("bullet_x_eidt"))->text(), QStringLiteral("12"));
+
+    MessageAnswerer answers;
+    usb->ClearReportsLog();
+    Control<QAbstractButton>(QStringLiteral("shootdate_save_btn"))->click();
+    EXPECT_TRUE(answers.shown.empty());
+    std::vector<uint8_t> chunks;
+    for (const auto& report : usb->ReportsLog())
+        if (report.direction == emu::LoggedReport::Out && report.bytes[3] == emu::kCmdWriteDataImage)
+            chunks.push_back(report.bytes[4]);
+    std::vector<uint8_t> expected(52, 56);
+    expected.push_back(8);
+    EXPECT_EQ(chunks, expected) << "53 reports of at most 56 bytes";
+    const auto image = BuildShootingImage(UserPatterns(*mouse));
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->size(), 2920u);
+    const auto held = usb->Firmware()->Read(emu::Region::DataImage);
+    ASSERT_GE(held.size(), image->size());
+    EXPECT_TRUE(std::equal(image->begin(), image->end(), held.begin()));
+}
+
+TEST_P(MousePage, AShootingImageThatCannotBeWrittenIsTold) {
+    const auto firmware = usb->Firmware();
+    firmware->Write(emu::Region::DataImage, 0, std::vector<uint8_t>(16, 0));
+    // Through the receiver the mouse is switched off; by cable it refuses the image.
+    if (GetParam() == Link::Receiver)
+        usb->SetLinkUp(false);
+    else
+        usb->InjectFault({emu::FaultKind::StatusFF, emu::kEveryReport, {}, 0, emu::kCmdWriteDataImage});
+    MessageAnswerer answers;
+    const auto start = std::chrono::steady_clock::now();
+    Control<QAbstractButton>(QStringLiteral("shootdate_save_btn"))->click();
+    ASSERT_TRUE(WaitUntil([&] { return !answers.shown.empty(); }, 3000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(answers.shown.front().id, GetParam() == Link::Receiver
+                                            ? QStringLiteral("shoot_link_lost_text")
+                                            : QStringLiteral("shoot_write_failed_text"));
+    EXPECT_EQ(firmware->Read(emu::Region::DataImage)[0], 0) << "nothing was written";
+}
+
+std::string Bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Put(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST_P(MousePage, ShootingFilesAreImportedOnlyWhenTheyArePatternsAndExportedOnlyOutsideTheProgram) {
+    ScriptedDialogs dialogs;
+    MessageAnswerer answers;
+    auto* shoot = page->ShootControl();
+    ASSERT_NE(shoot, nullptr);
+    Control<QAbstractButton>(Numbered("shoot_gun_op_", 1))->click();
+    const auto own = mouse->ShootingPatternPath(1);
+    const std::string before = Bytes(own);
+
+    const auto outside = dir_.path() / "outside.shoot";
+    std::string nulls = "null";
+    for (size_t n = 0; n < kMaxShootingEvents; ++n)
+        nulls += ",null";
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* told;
+    } refused[] = {
+        {"empty", "", "shoot_import_unreadable_text"},
+        {"not JSON", "Events: nothing", "shoot_import_unreadable_text"},
+        {"huge", "{\"Events\":[]," + std::string(kMaxJsonFileSize, ' ') + "}",
+         "shoot_import_unreadable_text"},
+        {"events not a list", R"({"Events":"down"})", "shoot_import_refused_text"},
+        {"an event of text", R"({"Events":[{"Action":"down","Button":"left","Delay":1,"Type":1}]})",
+         "shoot_import_refused_text"},
+        {"too many events", "{\"Events\":[" + nulls + "]}", "shoot_import_refused_text"},
+    };
+    for (const auto& file : refused) {
+        SCOPED_TRACE(file.what);
+        Put(outside, file.bytes);
+        dialogs.openAnswer = QString::fromStdString(outside.string());
+        answers.shown.clear();
+        Control<QAbstractButton>(QStringLiteral("shootdate_import_btn"))->click();
+        ASSERT_EQ(answers.shown.size(), 1u);
+        EXPECT_EQ(answers.shown.front().id, QString::fromLatin1(file.told));
+        EXPECT_EQ(Bytes(own), before);
+    }
+
+    // A pattern goes in as written, and the page shows it.
+    Json::Value pattern = ReadJsonFile(own);
+    WriteBullet(pattern, 0, {true, true, 7, 9, 33});
+    pattern["Note"] = "kept";
+    WriteJsonFile(outside, pattern);
+    dialogs.openAnswer = QString::fromStdString(outside.string());
+    answers.shown.clear();
+    Control<QAbstractButton>(QStringLiteral("shootdate_import_btn"))->click();
+    EXPECT_TRUE(answers.shown.empty());
+    EXPECT_EQ(Bytes(own), Bytes(outside));
+    Control<QAbstractButton>(Numbered("bullet_op_", 0))->click();
+    EXPECT_EQ(Control<QLineEdit>(QStringLiteral("bullet_delay_eidt"))->text(), QStringLiteral("33"));
+
+    // Export never lands on the program's own files; elsewhere it writes the file as it is.
+    const std::string profile = Bytes(mouse->GetProfilePath());
+    dialogs.saveAnswer = QString::fromStdString(mouse->GetProfilePath().string());
+    Control<QAbstractButton>(QStringLiteral("shootdate_export_btn"))->click();
+    ASSERT_EQ(answers.shown.size(), 1u);
+    EXPECT_EQ(answers.shown.front().id, QStringLiteral("shoot_export_own_file_text"));
+    EXPECT_EQ(Bytes(mouse->GetProfilePath()), profile);
+    const auto exported = dir_.path() / "exported.shoot";
+    dialogs.saveAnswer = QString::fromStdString(exported.string());
+    Control<QAbstractButton>(QStringLiteral("shootdate_export_btn"))->click();
+    EXPECT_EQ(Bytes(exported), Bytes(own));
+
+    // A cancelled dialog changes nothing; reset brings the default back.
+    dialogs.openAnswer.clear();
+    Control<QAbstractButton>(QStringLiteral("shootdate_import_btn"))->click();
+    EXPECT_EQ(Bytes(own), Bytes(outside));
+    Control<QAbstractButton>(QStringLiteral("shootdate_reset_btn"))->click();
+    EXPECT_EQ(Bytes(own), Bytes(SourceFolder("DefaultData") / "ShootData_1.Shoot"));
+    EXPECT_EQ(answers.shown.size(), 1u);
 }
 
 } // namespace

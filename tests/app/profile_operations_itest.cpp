@@ -19,7 +19,6 @@
 #include "app/device_page.h"
 #include "app/device_profile_ui.h"
 #include "app/message_window.h"
-#include "app/profile_file_dialogs.h"
 #include "app_test_support.h"
 #include "connection_test_support.h"
 #include "devices/keyboard_device.h"
@@ -28,34 +27,11 @@
 #include "message_answerer.h"
 #include "profiles/json_file.h"
 #include "profiles/keyboard_profile_data.h"
+#include "scripted_dialogs.h"
 #include "ui/language.h"
 
 namespace talonyx::test {
 namespace {
-
-// Replaces the file dialogs for the test's lifetime.
-class ScriptedDialogs {
-public:
-    QString openAnswer;
-    QString saveAnswer;
-    int asked = 0;
-    ScriptedDialogs() {
-        previous_ = SetProfileFileDialogs({[this](QWidget*) {
-                                               ++asked;
-                                               return openAnswer;
-                                           },
-                                           [this](QWidget*) {
-                                               ++asked;
-                                               return saveAnswer;
-                                           }});
-    }
-    ~ScriptedDialogs() { SetProfileFileDialogs(previous_); }
-    ScriptedDialogs(const ScriptedDialogs&) = delete;
-    ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
-
-private:
-    ProfileFileDialogs previous_;
-};
 
 constexpr int kSwitchDelayMs = 400;
 
