@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -17,11 +16,11 @@
 #include "app/device_page.h"
 #include "devices/key_code_table.h"
 #include "hid/supported_devices.h"
+#include "ui/composite_content.h"
 #include "ui/controls.h"
 #include "ui/device_key_button.h"
 #include "ui/edit_rules.h"
 #include "ui/language.h"
-#include "ui/layout_builder.h"
 #include "ui/text_ids.h"
 
 namespace talonyx {
@@ -100,16 +99,8 @@ QString Joined(const FunctionName& name) {
 } // namespace
 
 CKeySetControlUI::CKeySetControlUI(QWidget* parent) : QWidget(parent) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    CLayoutBuilder builder;
-    content_ = builder.Build(QString::fromLatin1(kLayoutFile), this);
-    if (!content_) {
-        qCWarning(lcApp) << "the key editor cannot be built:" << builder.LastError();
-        return;
-    }
-    layout->addWidget(content_);
+    content_ = BuildCompositeContent(*this, QString::fromLatin1(kLayoutFile), "the key editor");
+    if (!content_) return;
 
     // One group per editor: the keyboard and the mouse page each have their own options of these names.
     modifiers_ = new QButtonGroup(this);

@@ -6,20 +6,18 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStackedWidget>
 
-#include "app/app_log.h"
 #include "hid/supported_devices.h"
 #include "ui/color_palette.h"
+#include "ui/composite_content.h"
 #include "ui/controls.h"
 #include "ui/edit_rules.h"
 #include "ui/language.h"
-#include "ui/layout_builder.h"
 #include "ui/text_ids.h"
 
 namespace talonyx {
@@ -180,16 +178,8 @@ LightLayoutRule LightLayoutFor(int kind, int effect) {
 }
 
 CLightControlUI::CLightControlUI(QWidget* parent) : QWidget(parent) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    CLayoutBuilder builder;
-    content_ = builder.Build(QString::fromLatin1(kLayoutFile), this);
-    if (!content_) {
-        qCWarning(lcApp) << "the lighting page cannot be built:" << builder.LastError();
-        return;
-    }
-    layout->addWidget(content_);
+    content_ = BuildCompositeContent(*this, QString::fromLatin1(kLayoutFile), "the lighting page");
+    if (!content_) return;
     for (const char* name : {kBrightness, kSpeed})
         if (auto* slider = qobject_cast<QSlider*>(Child(name))) slider->setRange(0, kMaxLevel);
     ShowPresetColours();

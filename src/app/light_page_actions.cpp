@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "app/colour_picker.h"
+#include "app/control_names.h"
 #include "app/device_page.h"
 #include "app/light_control.h"
 #include "app/page_event_routing.h"
@@ -16,10 +17,6 @@
 namespace talonyx {
 
 namespace {
-
-bool Is(const QString& name, const char* control) {
-    return name.compare(QLatin1String(control), Qt::CaseInsensitive) == 0;
-}
 
 LightInfo CurrentLight(const CTirevaleUSBDevice& device) {
     return std::bit_cast<LightInfo>(device.LightState());
@@ -61,26 +58,26 @@ void HandleLightingPageEvent(RoutingHost& host, CTirevaleUSBDevice& device, CDev
     auto* keyboard = dynamic_cast<CTirevaleKeyboardDevice*>(&device);
     const auto value = static_cast<int>(msg.wParam);
 
-    if (Is(name, CLightControlUI::kEffectCombo) && msg.Is(notify::kItemSelect)) {
+    if (IsControl(name, CLightControlUI::kEffectCombo) && msg.Is(notify::kItemSelect)) {
         light.previousEffect = light.effect;
         light.effect = static_cast<uint8_t>(value);
         control->ApplyLayoutRules(value);
-    } else if (Is(name, CLightControlUI::kBrightness) && msg.Is(notify::kValueChanged)) {
+    } else if (IsControl(name, CLightControlUI::kBrightness) && msg.Is(notify::kValueChanged)) {
         light.brightness = static_cast<uint8_t>(std::clamp(value, 0, CLightControlUI::kMaxLevel));
-    } else if (Is(name, CLightControlUI::kSpeed) && msg.Is(notify::kValueChanged)) {
+    } else if (IsControl(name, CLightControlUI::kSpeed) && msg.Is(notify::kValueChanged)) {
         light.speed = static_cast<uint8_t>(std::clamp(value, 0, CLightControlUI::kMaxLevel));
-    } else if ((Is(name, CLightControlUI::kLeft) || Is(name, CLightControlUI::kRight)) &&
+    } else if ((IsControl(name, CLightControlUI::kLeft) || IsControl(name, CLightControlUI::kRight)) &&
                msg.Is(notify::kSelectChanged)) {
         if (value == 0) return; // the other option's deselection
-        light.variant = Is(name, CLightControlUI::kLeft) ? 1 : 0;
-    } else if (Is(name, CLightControlUI::kColourful) && msg.Is(notify::kSelectChanged)) {
+        light.variant = IsControl(name, CLightControlUI::kLeft) ? 1 : 0;
+    } else if (IsControl(name, CLightControlUI::kColourful) && msg.Is(notify::kSelectChanged)) {
         light.colourful = value ? 1 : 0;
-    } else if (name.startsWith(QLatin1String("deng_edit_"), Qt::CaseInsensitive) &&
+    } else if (HasPrefix(name, "deng_edit_") &&
                msg.Is(notify::kKillFocus)) {
         const QRgb colour = control->TakeEditedColour();
         TakeColour(light, colour);
         control->ShowColour(colour);
-    } else if (Is(name, CLightControlUI::kPalette) && msg.Is(notify::kColorChanged)) {
+    } else if (IsControl(name, CLightControlUI::kPalette) && msg.Is(notify::kColorChanged)) {
         const auto colour = static_cast<QRgb>(msg.wParam);
         TakeColour(light, colour);
         control->ShowColour(colour);
@@ -89,7 +86,7 @@ void HandleLightingPageEvent(RoutingHost& host, CTirevaleUSBDevice& device, CDev
         const QRgb colour = control->PresetColour(index);
         TakeColour(light, colour);
         control->ShowColour(colour);
-    } else if (Is(name, CLightControlUI::kColourButton) && msg.Is(notify::kClick)) {
+    } else if (IsControl(name, CLightControlUI::kColourButton) && msg.Is(notify::kClick)) {
         QRgb colour = qRgb(light.red, light.green, light.blue);
         bool sevenColour = false;
         QPointer<CLightControlUI> guard(control);
@@ -101,16 +98,16 @@ void HandleLightingPageEvent(RoutingHost& host, CTirevaleUSBDevice& device, CDev
         TakeColour(light, colour);
         light.colourful = sevenColour ? 1 : 0;
         control->ShowColour(colour);
-    } else if (Is(name, CLightControlUI::kExtraCombo) && msg.Is(notify::kItemSelect)) {
+    } else if (IsControl(name, CLightControlUI::kExtraCombo) && msg.Is(notify::kItemSelect)) {
         if (!keyboard) return;
         light.extraMode = static_cast<uint8_t>(value);
-    } else if (Is(name, CLightControlUI::kCustomCombo) && msg.Is(notify::kItemSelect)) {
+    } else if (IsControl(name, CLightControlUI::kCustomCombo) && msg.Is(notify::kItemSelect)) {
         if (!keyboard) return;
         light.customGroup = static_cast<uint8_t>(value);
         Commit(host, device, control, light);
         keyboard->WriteCustomColours(value);
         return;
-    } else if ((Is(name, "custom_bright_color_btn") || Is(name, "custom_off_color_btn")) &&
+    } else if ((IsControl(name, "custom_bright_color_btn") || IsControl(name, "custom_off_color_btn")) &&
                msg.Is(notify::kClick)) {
         if (!keyboard) return;
         const uint32_t colour = argument ? (light.red | light.green << 8 | light.blue << 16) : 0;

@@ -10,6 +10,7 @@
 #include <QStyle>
 
 #include "app/colour_picker.h"
+#include "app/control_names.h"
 #include "app/device_page.h"
 #include "app/page_event_routing.h"
 #include "devices/mouse_device.h"
@@ -19,14 +20,6 @@
 namespace talonyx {
 
 namespace {
-
-bool Is(const QString& name, const char* control) {
-    return name.compare(QLatin1String(control), Qt::CaseInsensitive) == 0;
-}
-
-bool StartsWith(const QString& name, const char* prefix) {
-    return name.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
-}
 
 QRgb StageColour(const DpiStage& stage) {
     return qRgb(stage.red, stage.green, stage.blue);
@@ -186,7 +179,7 @@ void HandleMousePageEvent(RoutingHost& host, CTirevaleUSBDevice& device, CDevice
     auto* mouse = dynamic_cast<CTirevaleMouseDevice*>(&device);
     MousePerformancePage area(page, mouse ? mouse->Scale() : SensitivityScale{});
     // The function pages switch on any device's page that has them.
-    if (StartsWith(name, "mouse_device_seting_option_")) {
+    if (HasPrefix(name, "mouse_device_seting_option_")) {
         if (msg.wParam) area.SelectFunctionPage(index);
         return;
     }
@@ -201,13 +194,13 @@ void HandleMousePageEvent(RoutingHost& host, CTirevaleUSBDevice& device, CDevice
         mouse->SetStage(static_cast<size_t>(n), stage);
     };
 
-    if (StartsWith(name, "DPI_enable_check_")) {
+    if (HasPrefix(name, "DPI_enable_check_")) {
         DpiStage stage = StageOf(*mouse, index);
         stage.enabled = selected ? 1 : 0;
         mouse->SetStage(static_cast<size_t>(index), stage);
         area.SetStageEnabled(index, selected);
         SaveAndWrite(host, *mouse);
-    } else if (StartsWith(name, "DPI_select_check_")) {
+    } else if (HasPrefix(name, "DPI_select_check_")) {
         if (!selected) return; // the option left behind reports nothing of use
         mouse->SetActiveStage(index);
         area.SelectStage(index);
@@ -217,36 +210,36 @@ void HandleMousePageEvent(RoutingHost& host, CTirevaleUSBDevice& device, CDevice
             setStep(i, steps);
         }
         SaveAndWrite(host, *mouse);
-    } else if (StartsWith(name, "polling_rate_option_")) {
+    } else if (HasPrefix(name, "polling_rate_option_")) {
         if (!selected) return;
         area.SelectReportRate(index);
         mouse->SetReportRate(index);
         SaveAndWrite(host, *mouse);
-    } else if (StartsWith(name, "DPI_slider_")) {
+    } else if (HasPrefix(name, "DPI_slider_")) {
         area.SetStageValue(index, value, mouse->ActiveStage());
         if (moving) return;
         setStep(index, area.GetStageSlider(index));
         SaveAndWrite(host, *mouse);
-    } else if (StartsWith(name, "DPI_edit_")) {
+    } else if (HasPrefix(name, "DPI_edit_")) {
         const int steps = area.GetStageEdit(index);
         area.SetStageValue(index, steps, mouse->ActiveStage());
         setStep(index, steps);
         SaveAndWrite(host, *mouse);
-    } else if (Is(name, "pointer_speed_slider")) {
+    } else if (IsControl(name, "pointer_speed_slider")) {
         system.mouseSpeed = static_cast<uint16_t>(value);
-    } else if (Is(name, "pointer_precision_check")) {
+    } else if (IsControl(name, "pointer_precision_check")) {
         system.pointerPrecision = selected ? 1 : 0;
-    } else if (Is(name, "scroll_speed_slider")) {
+    } else if (IsControl(name, "scroll_speed_slider")) {
         area.SetScroll(false, value);
         system.wheelLines = static_cast<uint16_t>(value);
         system.scrollPage = 0;
-    } else if (Is(name, "scrolls_page_check")) {
+    } else if (IsControl(name, "scrolls_page_check")) {
         auto* slider = qobject_cast<QSlider*>(FindSubControl(&page, QStringLiteral("scroll_speed_slider")));
         const int lines = slider ? slider->value() : system.wheelLines;
         area.SetScroll(selected, lines);
         system.scrollPage = selected ? 1 : 0;
         system.wheelLines = static_cast<uint16_t>(lines);
-    } else if (Is(name, "double_click_slider")) {
+    } else if (IsControl(name, "double_click_slider")) {
         system.doubleClickTime = static_cast<uint16_t>(value);
     } else {
         return;

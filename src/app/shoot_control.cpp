@@ -4,14 +4,12 @@
 #include <charconv>
 #include <climits>
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 
-#include "app/app_log.h"
+#include "ui/composite_content.h"
 #include "ui/controls.h"
 #include "ui/edit_rules.h"
-#include "ui/layout_builder.h"
 #include "ui/text_ids.h"
 #include "ui/ui_types.h"
 
@@ -36,16 +34,8 @@ int LeadingNumber(const QString& text) {
 } // namespace
 
 CShootControlUI::CShootControlUI(QWidget* parent) : QWidget(parent) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    CLayoutBuilder builder;
-    content_ = builder.Build(QString::fromLatin1(kLayoutFile), this);
-    if (!content_) {
-        qCWarning(lcApp) << "the shooting area cannot be built:" << builder.LastError();
-        return;
-    }
-    layout->addWidget(content_);
+    content_ = BuildCompositeContent(*this, QString::fromLatin1(kLayoutFile), "the shooting area");
+    if (!content_) return;
     ApplyEditRules(content_);
     ApplyTextIds(content_);
 }

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "app/control_names.h"
 #include "app/device_page.h"
 #include "app/file_dialogs.h"
 #include "app/page_event_routing.h"
@@ -12,14 +13,6 @@
 namespace talonyx {
 
 namespace {
-
-bool Is(const QString& name, const char* control) {
-    return name.compare(QLatin1String(control), Qt::CaseInsensitive) == 0;
-}
-
-bool StartsWith(const QString& name, const char* prefix) {
-    return name.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
-}
 
 std::filesystem::path ToPath(const QString& path) {
     return std::filesystem::path(path.toStdU16String());
@@ -69,13 +62,13 @@ void HandleShootPageEvent(RoutingHost& host, CTirevaleUSBDevice& device, CDevice
     const QString& name = msg.sender;
 
     if (msg.Is(notify::kSelectChanged)) {
-        if (StartsWith(name, "shoot_gun_op_")) {
+        if (HasPrefix(name, "shoot_gun_op_")) {
             if (!msg.wParam) return; // the option left behind
             shoot->SelectGun(index);
             shoot->ShowBullet(shoot->CurrentGun(), shoot->CurrentBullet());
-        } else if (StartsWith(name, "bullet_op_")) {
+        } else if (HasPrefix(name, "bullet_op_")) {
             if (msg.wParam) shoot->SelectBullet(index);
-        } else if (Is(name, "bullet_x_check") || Is(name, "bullet_y_check")) {
+        } else if (IsControl(name, "bullet_x_check") || IsControl(name, "bullet_y_check")) {
             shoot->ShowDirectionText(FindSubControl(shoot, name));
         }
         return;
@@ -85,21 +78,21 @@ void HandleShootPageEvent(RoutingHost& host, CTirevaleUSBDevice& device, CDevice
         return;
     }
     if (!msg.Is(notify::kClick)) return;
-    if (Is(name, "bullet_selected_prev")) {
+    if (IsControl(name, "bullet_selected_prev")) {
         shoot->SelectBullet(shoot->CurrentBullet() - 1);
-    } else if (Is(name, "bullet_selected_next")) {
+    } else if (IsControl(name, "bullet_selected_next")) {
         shoot->SelectBullet(shoot->CurrentBullet() + 1);
-    } else if (Is(name, "shootdate_save_btn")) {
+    } else if (IsControl(name, "shootdate_save_btn")) {
         WriteToMouse(host, *mouse);
-    } else if (Is(name, "shootdate_reset_btn")) {
+    } else if (IsControl(name, "shootdate_reset_btn")) {
         if (const ShootingFileResult r = shoot->ResetGun(shoot->CurrentGun()); r != ShootingFileResult::Done)
             host.ShowMessage(QStringLiteral("shoot_reset_failed_text"), true, 0);
-    } else if (Is(name, "shootdate_import_btn")) {
+    } else if (IsControl(name, "shootdate_import_btn")) {
         const QString path = CurrentFileDialogs().openPath(page.window(), kShootFiles);
         // The dialog ran an event loop: the page may be gone.
         if (!shoot || path.isEmpty()) return;
         Tell(host, shoot->ImportGun(ToPath(path)));
-    } else if (Is(name, "shootdate_export_btn")) {
+    } else if (IsControl(name, "shootdate_export_btn")) {
         const QString path = CurrentFileDialogs().savePath(page.window(), kShootFiles);
         if (!shoot || path.isEmpty()) return;
         Tell(host, shoot->ExportGun(ToPath(path)), true);

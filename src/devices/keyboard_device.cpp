@@ -7,6 +7,7 @@
 #include "devices/keyboard_key_table.h"
 #include "devices/keyboard_known_keys.h"
 #include "devices/macro_image.h"
+#include "devices/macro_image_write.h"
 #include "devices/trace.h"
 
 namespace talonyx {
@@ -162,18 +163,8 @@ int CTirevaleKeyboardDevice::WriteCurrentKeyTable(int profile) {
 
 MacroImageWriteResult CTirevaleKeyboardDevice::WriteMacroImageChecked(const std::vector<int>& macros) {
     if (macros.empty()) return {};
-    CommandChannel& channel = Channel();
-    if (!channel.IsOpen()) return {result::kNoReply};
-    InformationBlock info{};
-    if (const int r = channel.ReadInformationBlock(info); r != result::kSuccess) return {r};
-    info_ = info;
-    const auto folder = UserFolderPath();
-    if (folder.empty()) return {};
-    const MacroImage image = BuildMacroImage(folder, macros, MacroMemoryCapacity(info[kMacroUnitsByte]));
-    if (image.overflow > 0) return {result::kSuccess, image.overflow};
-    if (image.bytes.empty()) return {};
-    const int r = InTransfer(channel, [&] { return channel.WriteMacroImage(image.bytes); });
-    return {r, 0, r == result::kSuccess ? image.bytes.size() : 0};
+    if (!Channel().IsOpen()) return {result::kNoReply};
+    return WriteMacroImageFrom(Channel(), info_, UserFolderPath(), macros, kMacroUnitsByte);
 }
 
 int CTirevaleKeyboardDevice::WriteMacroImage(const std::vector<int>& macros) {

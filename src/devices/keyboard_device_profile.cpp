@@ -4,6 +4,7 @@
 #include "devices/effect_code_list.h"
 #include "devices/keyboard_device.h"
 #include "devices/keyboard_key_table.h"
+#include "devices/profile_document.h"
 #include "macros/macro_files.h"
 #include "platform/folders.h"
 #include "profiles/json_file.h"
@@ -11,19 +12,15 @@
 namespace talonyx {
 
 std::filesystem::path CTirevaleKeyboardDevice::DataFolder() const {
-    return dataFolder_.empty() ? DefaultDataFolder() : dataFolder_;
+    return ModelDataFolder(dataFolder_);
 }
 
 std::filesystem::path CTirevaleKeyboardDevice::DefaultDocument() const {
-    const auto path = DefaultDocumentPath();
-    return path.empty() ? path : DataFolder() / path.filename();
+    return ModelDefaultDocumentIn(*this, DataFolder());
 }
 
 void CTirevaleKeyboardDevice::SetProfilePaths() {
-    profile_.SetProfilePath(ProfileDocumentPath());
-    profile_.SetDefaultPath(DefaultDocument());
-    profile_.SetConfigPath(ConfigurationDocumentPath());
-    profile_.SetCustomEffectOrigin(GetLightingDataIndex(), static_cast<int32_t>(effectCodes_.size()));
+    SetDocumentPaths(profile_, *this, DefaultDocument(), effectCodes_.size());
 }
 
 std::filesystem::path CTirevaleKeyboardDevice::GetProfilePath() const {
@@ -31,10 +28,9 @@ std::filesystem::path CTirevaleKeyboardDevice::GetProfilePath() const {
 }
 
 void CTirevaleKeyboardDevice::ReloadDataFiles() {
-    const auto row = static_cast<Json::ArrayIndex>(std::max(GetLightingDataIndex(), 0));
-    const Json::Value document = ReadJsonFile(DataFolder() / kEffectListFileName);
-    effectCodes_ = EffectCodeList(document, row);
-    effectNames_ = EffectNameList(document, row);
+    auto [codes, names] = ReadEffectLists(*this, DataFolder());
+    effectCodes_ = std::move(codes);
+    effectNames_ = std::move(names);
 }
 
 void CTirevaleKeyboardDevice::TakeDocument() {
@@ -44,10 +40,7 @@ void CTirevaleKeyboardDevice::TakeDocument() {
 }
 
 int CTirevaleKeyboardDevice::LoadProfile() {
-    ReloadDataFiles();
-    SetProfilePaths();
-    const auto path = ProfileDocumentPath();
-    if (path.empty() || profile_.Load(path).isNull()) return 0;
+    if (!LoadProfileDocument(*this, profile_)) return 0;
     TakeDocument();
     return 1;
 }
@@ -68,10 +61,7 @@ int CTirevaleKeyboardDevice::ApplyLighting() {
 }
 
 void CTirevaleKeyboardDevice::RestoreDefaults() {
-    ReloadDataFiles();
-    SetProfilePaths();
-    const auto defaults = DefaultDocument();
-    if (defaults.empty() || ProfileDocumentPath().empty() || profile_.Load(defaults).isNull()) return;
+    if (!LoadDefaultDocument(*this, profile_, DefaultDocument())) return;
     TakeDocument();
     profile_.Save();
     RefreshPage();
@@ -79,9 +69,7 @@ void CTirevaleKeyboardDevice::RestoreDefaults() {
 
 // The lighting state the page changed goes into the document with it.
 void CTirevaleKeyboardDevice::SaveProfile() {
-    if (!DocumentLoaded()) return;
-    profile_.SetLightInfo(CurrentLight());
-    profile_.Save();
+    SaveProfileDocument(profile_, CurrentLight());
 }
 
 void CTirevaleKeyboardDevice::RefreshPage() {

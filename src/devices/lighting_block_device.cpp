@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "devices/effect_code_list.h"
+#include "devices/profile_document.h"
 #include "platform/folders.h"
 #include "profiles/json_file.h"
 
@@ -31,26 +32,21 @@ CTirevaleLightingBlockDevice::CTirevaleLightingBlockDevice(const DeviceTraits& t
 }
 
 std::filesystem::path CTirevaleLightingBlockDevice::DataFolder() const {
-    return dataFolder_.empty() ? DefaultDataFolder() : dataFolder_;
+    return ModelDataFolder(dataFolder_);
 }
 
 std::filesystem::path CTirevaleLightingBlockDevice::DefaultDocument() const {
-    const auto path = DefaultDocumentPath();
-    return path.empty() ? path : DataFolder() / path.filename();
+    return ModelDefaultDocumentIn(*this, DataFolder());
 }
 
 void CTirevaleLightingBlockDevice::SetProfilePaths() {
-    profile_->SetProfilePath(ProfileDocumentPath());
-    profile_->SetDefaultPath(DefaultDocument());
-    profile_->SetConfigPath(ConfigurationDocumentPath());
-    profile_->SetCustomEffectOrigin(GetLightingDataIndex(), static_cast<int32_t>(effectCodes_.size()));
+    SetDocumentPaths(*profile_, *this, DefaultDocument(), effectCodes_.size());
 }
 
 void CTirevaleLightingBlockDevice::ReloadDataFiles() {
-    const auto row = static_cast<Json::ArrayIndex>(std::max(GetLightingDataIndex(), 0));
-    const Json::Value document = ReadJsonFile(DataFolder() / kEffectListFileName);
-    effectCodes_ = EffectCodeList(document, row);
-    effectNames_ = EffectNameList(document, row);
+    auto [codes, names] = ReadEffectLists(*this, DataFolder());
+    effectCodes_ = std::move(codes);
+    effectNames_ = std::move(names);
 }
 
 LightInfo CTirevaleLightingBlockDevice::CurrentLight() const {
@@ -75,10 +71,7 @@ int CTirevaleLightingBlockDevice::ReadDeviceState() {
 }
 
 int CTirevaleLightingBlockDevice::LoadProfile() {
-    ReloadDataFiles();
-    SetProfilePaths();
-    const auto path = ProfileDocumentPath();
-    if (path.empty() || profile_->Load(path).isNull()) return 0;
+    if (!LoadProfileDocument(*this, *profile_)) return 0;
     ApplyLighting();
     return 1;
 }
@@ -106,19 +99,14 @@ void CTirevaleLightingBlockDevice::RefreshPage() {
 }
 
 void CTirevaleLightingBlockDevice::RestoreDefaults() {
-    ReloadDataFiles();
-    SetProfilePaths();
-    const auto defaults = DefaultDocument();
-    if (defaults.empty() || ProfileDocumentPath().empty() || profile_->Load(defaults).isNull()) return;
+    if (!LoadDefaultDocument(*this, *profile_, DefaultDocument())) return;
     ApplyLighting();
     profile_->Save();
     RefreshPage();
 }
 
 void CTirevaleLightingBlockDevice::SaveProfile() {
-    if (!DocumentLoaded()) return;
-    profile_->SetLightInfo(CurrentLight());
-    profile_->Save();
+    SaveProfileDocument(*profile_, CurrentLight());
 }
 
 void CTirevaleLightingBlockDevice::TakeBlock(const LightingBlock& block) {

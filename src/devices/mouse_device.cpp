@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "devices/in_transfer.h"
+#include "devices/macro_image_write.h"
 #include "devices/shooting_image.h"
 #include "devices/trace.h"
 #include "profiles/json_file.h"
@@ -98,19 +99,9 @@ std::vector<int> CTirevaleMouseDevice::CollectUsedMacros() {
 
 MacroImageWriteResult CTirevaleMouseDevice::WriteMacroImageChecked(const std::vector<int>& macros) {
     if (macros.empty()) return {};
-    CommandChannel& channel = Channel();
-    if (!channel.IsOpen()) return {result::kNoReply};
+    if (!Channel().IsOpen()) return {result::kNoReply};
     if (!QueryWirelessLink()) return {result::kLinkLost};
-    InformationBlock info{};
-    if (const int r = channel.ReadInformationBlock(info); r != result::kSuccess) return {r};
-    info_ = info;
-    const auto folder = UserFolderPath();
-    if (folder.empty()) return {};
-    const MacroImage image = BuildMacroImage(folder, macros, MacroMemoryCapacity(info[kMacroUnitsByte]));
-    if (image.overflow > 0) return {result::kSuccess, image.overflow};
-    if (image.bytes.empty()) return {};
-    const int r = InTransfer(channel, [&] { return channel.WriteMacroImage(image.bytes); });
-    return {r, 0, r == result::kSuccess ? image.bytes.size() : 0};
+    return WriteMacroImageFrom(Channel(), info_, UserFolderPath(), macros, kMacroUnitsByte);
 }
 
 int CTirevaleMouseDevice::WriteMacroImage(const std::vector<int>& macros) {

@@ -2,6 +2,7 @@
 #include "devices/effect_code_list.h"
 #include "devices/keyboard_key_table.h"
 #include "devices/mouse_device.h"
+#include "devices/profile_document.h"
 #include "devices/shooting_files.h"
 #include "macros/macro_files.h"
 #include "platform/folders.h"
@@ -10,26 +11,21 @@
 namespace talonyx {
 
 std::filesystem::path CTirevaleMouseDevice::DataFolder() const {
-    return dataFolder_.empty() ? DefaultDataFolder() : dataFolder_;
+    return ModelDataFolder(dataFolder_);
 }
 
 std::filesystem::path CTirevaleMouseDevice::DefaultDocument() const {
-    const auto path = DefaultDocumentPath();
-    return path.empty() ? path : DataFolder() / path.filename();
+    return ModelDefaultDocumentIn(*this, DataFolder());
 }
 
 void CTirevaleMouseDevice::SetProfilePaths() {
-    profile_.SetProfilePath(ProfileDocumentPath());
-    profile_.SetDefaultPath(DefaultDocument());
-    profile_.SetConfigPath(ConfigurationDocumentPath());
-    profile_.SetCustomEffectOrigin(GetLightingDataIndex(), static_cast<int32_t>(effectCodes_.size()));
+    SetDocumentPaths(profile_, *this, DefaultDocument(), effectCodes_.size());
 }
 
 void CTirevaleMouseDevice::ReloadDataFiles() {
-    const auto row = static_cast<Json::ArrayIndex>(std::max(GetLightingDataIndex(), 0));
-    const Json::Value document = ReadJsonFile(DataFolder() / kEffectListFileName);
-    effectCodes_ = EffectCodeList(document, row);
-    effectNames_ = EffectNameList(document, row);
+    auto [codes, names] = ReadEffectLists(*this, DataFolder());
+    effectCodes_ = std::move(codes);
+    effectNames_ = std::move(names);
 }
 
 void CTirevaleMouseDevice::TakeDocument() {
@@ -41,10 +37,7 @@ void CTirevaleMouseDevice::TakeDocument() {
 }
 
 int CTirevaleMouseDevice::LoadProfile() {
-    ReloadDataFiles();
-    SetProfilePaths();
-    const auto path = ProfileDocumentPath();
-    if (path.empty() || profile_.Load(path).isNull()) return 0;
+    if (!LoadProfileDocument(*this, profile_)) return 0;
     TakeDocument();
     return 1;
 }
@@ -56,19 +49,14 @@ int CTirevaleMouseDevice::ApplyLighting() {
 }
 
 void CTirevaleMouseDevice::RestoreDefaults() {
-    ReloadDataFiles();
-    SetProfilePaths();
-    const auto defaults = DefaultDocument();
-    if (defaults.empty() || ProfileDocumentPath().empty() || profile_.Load(defaults).isNull()) return;
+    if (!LoadDefaultDocument(*this, profile_, DefaultDocument())) return;
     TakeDocument();
     profile_.Save();
     RefreshPage();
 }
 
 void CTirevaleMouseDevice::SaveProfile() {
-    if (!DocumentLoaded()) return;
-    profile_.SetLightInfo(CurrentLight());
-    profile_.Save();
+    SaveProfileDocument(profile_, CurrentLight());
 }
 
 void CTirevaleMouseDevice::RefreshPage() {

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include "devices/command_channel.h"
 #include "devices/device_page_binding.h"
 #include "emulator/usb_device.h"
+#include "macros/macro_files.h"
 
 namespace talonyx {
 
@@ -57,6 +59,37 @@ private:
     int rereads_ = 0;
     int refreshes_ = 0;
 };
+
+// Opens `channel` on the command collection of `device`, reached by `link`.
+inline void OpenLink(CommandChannel& channel, const emu::UsbDevice& device, Link link) {
+    const bool wireless = link == Link::Receiver;
+    auto& transport = wireless ? channel.WirelessTransport() : channel.WiredTransport();
+    ASSERT_TRUE(transport.Open(PathOf(device, emu::CollectionRole::Commands), true, true, true, false));
+    channel.SetConnectionMode(wireless ? CommandChannel::kWirelessMode : 1);
+    channel.SetOpen(true);
+}
+
+// A profile document `file` seeded from `defaults`, changed by `edit` and saved.
+template <class Document, class F>
+void WriteProfileDocument(const std::filesystem::path& file, const std::filesystem::path& defaults,
+                          F&& edit) {
+    std::filesystem::create_directories(file.parent_path());
+    Document document;
+    document.SetDefaultPath(defaults);
+    document.SetProfilePath(file);
+    ASSERT_FALSE(document.Load(file).isNull());
+    edit(document);
+    ASSERT_TRUE(document.Save());
+}
+
+// A macro of `events` named `id`, listed in `folder`.
+inline void AddMacroTo(const std::filesystem::path& folder, const std::string& id,
+                       const std::vector<MacroEvent>& events) {
+    std::filesystem::create_directories(folder);
+    const MacroListEntry entry{id, id};
+    ASSERT_TRUE(WriteMacroFile(folder, entry, events));
+    ASSERT_TRUE(AppendMacroEntry(folder, entry));
+}
 
 // The program's user folder goes to a temporary folder for the test.
 class ScopedDataHome {

@@ -92,13 +92,7 @@ protected:
     ~KeyboardOnEmulator() override { keyboard.SetEventsSink(nullptr); }
 
     void Connect(Link link) {
-        auto& channel = keyboard.Channel();
-        const bool wireless = link == Link::Receiver;
-        auto& device = wireless ? *receiver : *cable;
-        auto& transport = wireless ? channel.WirelessTransport() : channel.WiredTransport();
-        ASSERT_TRUE(transport.Open(PathOf(device, emu::CollectionRole::Commands), true, true, true, false));
-        channel.SetConnectionMode(wireless ? CommandChannel::kWirelessMode : 1);
-        channel.SetOpen(true);
+        OpenLink(keyboard.Channel(), link == Link::Receiver ? *receiver : *cable, link);
     }
 
     std::filesystem::path UserFolder() const { return home.path() / "TALONYX" / "keyboard"; }
@@ -108,20 +102,10 @@ protected:
 
     // A profile document seeded from the model's defaults, changed by `edit` and saved.
     template <class F> void WriteProfile(const std::string& name, F&& edit) {
-        std::filesystem::create_directories(UserFolder());
-        CKeyboardProfiledata document;
-        document.SetDefaultPath(kDataFolder / "keyboard.Json");
-        document.SetProfilePath(ProfileFile(name));
-        ASSERT_FALSE(document.Load(ProfileFile(name)).isNull());
-        edit(document);
-        ASSERT_TRUE(document.Save());
+        WriteProfileDocument<CKeyboardProfiledata>(ProfileFile(name), kDataFolder / "keyboard.Json", edit);
     }
-
     void AddMacro(const std::string& id, const std::vector<MacroEvent>& events) {
-        std::filesystem::create_directories(UserFolder());
-        const MacroListEntry entry{id, id};
-        ASSERT_TRUE(WriteMacroFile(UserFolder(), entry, events));
-        ASSERT_TRUE(AppendMacroEntry(UserFolder(), entry));
+        AddMacroTo(UserFolder(), id, events);
     }
 
     // The emulated key table entry of the device key behind `position`.

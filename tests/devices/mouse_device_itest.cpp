@@ -81,15 +81,7 @@ protected:
 
     emu::UsbDevice& Device(Link link) { return link == Link::Receiver ? *receiver : *cable; }
 
-    void Connect(Link link) {
-        auto& channel = mouse.Channel();
-        const bool wireless = link == Link::Receiver;
-        auto& transport = wireless ? channel.WirelessTransport() : channel.WiredTransport();
-        ASSERT_TRUE(
-            transport.Open(PathOf(Device(link), emu::CollectionRole::Commands), true, true, true, false));
-        channel.SetConnectionMode(wireless ? CommandChannel::kWirelessMode : 1);
-        channel.SetOpen(true);
-    }
+    void Connect(Link link) { OpenLink(mouse.Channel(), Device(link), link); }
 
     std::filesystem::path UserFolder() const { return home.path() / "TALONYX" / "mouse"; }
     std::filesystem::path ProfileFile(const std::string& name) const {
@@ -97,20 +89,10 @@ protected:
     }
 
     template <class F> void WriteProfile(const std::string& name, F&& edit) {
-        std::filesystem::create_directories(UserFolder());
-        CMouseProfiledata document;
-        document.SetDefaultPath(kDataFolder / "mouse.Json");
-        document.SetProfilePath(ProfileFile(name));
-        ASSERT_FALSE(document.Load(ProfileFile(name)).isNull());
-        edit(document);
-        ASSERT_TRUE(document.Save());
+        WriteProfileDocument<CMouseProfiledata>(ProfileFile(name), kDataFolder / "mouse.Json", edit);
     }
-
     void AddMacro(const std::string& id, const std::vector<MacroEvent>& events) {
-        std::filesystem::create_directories(UserFolder());
-        const MacroListEntry entry{id, id};
-        ASSERT_TRUE(WriteMacroFile(UserFolder(), entry, events));
-        ASSERT_TRUE(AppendMacroEntry(UserFolder(), entry));
+        AddMacroTo(UserFolder(), id, events);
     }
 
     // The commands that reached the mouse's side of `link`, in order.
