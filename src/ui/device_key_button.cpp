@@ -9,6 +9,7 @@
 #include "ui/controls.h"
 #include "ui/key_glow.h"
 #include "ui/page_control_support.h"
+#include "ui/select_panel.h"
 
 namespace talonyx {
 
@@ -39,6 +40,50 @@ QColor WithAlpha(QColor colour, qreal alpha) {
 CDeviceKeyButtonUI::CDeviceKeyButtonUI(QWidget* parent) : QPushButton(parent) {
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::NoFocus);
+    FollowParent();
+}
+
+bool CDeviceKeyButtonUI::DrawnByPanel() const {
+    return qobject_cast<const CSelectPanelUI*>(parentWidget()) != nullptr;
+}
+
+// A key the panel draws takes no paint of its own: with updates off the widget machinery skips it.
+void CDeviceKeyButtonUI::FollowParent() {
+    setUpdatesEnabled(!DrawnByPanel());
+}
+
+void CDeviceKeyButtonUI::Repaint() {
+    if (DrawnByPanel()) {
+        parentWidget()->update(geometry());
+    } else {
+        update();
+    }
+}
+
+void CDeviceKeyButtonUI::SetKeyText(const QString& text) {
+    if (text == this->text()) return;
+    setText(text);
+    Repaint();
+}
+
+void CDeviceKeyButtonUI::changeEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::EnabledChange:
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+        Repaint();
+        break;
+    default:
+        break;
+    }
+    QPushButton::changeEvent(event);
+}
+
+void CDeviceKeyButtonUI::moveEvent(QMoveEvent* event) {
+    if (DrawnByPanel()) parentWidget()->update(QRect(event->oldPos(), size()));
+    Repaint();
+    QPushButton::moveEvent(event);
 }
 
 void CDeviceKeyButtonUI::SetLight(std::uint32_t color, int level, bool on) {
@@ -49,36 +94,36 @@ void CDeviceKeyButtonUI::SetLight(std::uint32_t color, int level, bool on) {
     lightLevel_ = level;
     lightOn_ = on;
     // Lighting frames arrive many times a second for every key; only a visible change repaints.
-    update();
+    Repaint();
 }
 
 void CDeviceKeyButtonUI::SetKeySelected(bool selected) {
     if (selected_ == selected) return;
     selected_ = selected;
-    update();
+    Repaint();
 }
 
 void CDeviceKeyButtonUI::SetKeySetShown(bool shown) {
     if (keySetShown_ == shown) return;
     keySetShown_ = shown;
-    update();
+    Repaint();
 }
 
 void CDeviceKeyButtonUI::SetKeyHighlighted(bool highlighted) {
     if (highlighted_ == highlighted) return;
     highlighted_ = highlighted;
-    update();
+    Repaint();
 }
 
 void CDeviceKeyButtonUI::SetLightImage(const QString& image) {
     lightImage_ = image;
     lightCache_ = QImage();
-    update();
+    Repaint();
 }
 
 void CDeviceKeyButtonUI::SetKeySetImage(const QString& image) {
     keySetImage_ = image;
-    update();
+    Repaint();
 }
 
 QSize CDeviceKeyButtonUI::sizeHint() const {
@@ -97,7 +142,7 @@ bool CDeviceKeyButtonUI::event(QEvent* event) {
     case QEvent::MouseMove:
         if (!hoverSeen_) {
             hoverSeen_ = true;
-            update();
+            Repaint();
         }
         break;
     case QEvent::HoverLeave:
@@ -105,13 +150,31 @@ bool CDeviceKeyButtonUI::event(QEvent* event) {
     case QEvent::Hide:
         if (hoverSeen_) {
             hoverSeen_ = false;
-            update();
+            Repaint();
         }
+        break;
+    case QEvent::ParentChange:
+        FollowParent();
         break;
     default:
         break;
     }
-    return QPushButton::event(event);
+    const bool result = QPushButton::event(event);
+    // The button repaints itself on these; the panel has to be told.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Resize:
+        if (DrawnByPanel()) Repaint();
+        break;
+    default:
+        break;
+    }
+    return result;
 }
 
 void CDeviceKeyButtonUI::PaintCap(QPainter& painter, const QRectF& cap, qreal radius) const {
@@ -181,6 +244,16 @@ QImage CDeviceKeyButtonUI::TintedLightImage(const QRectF& cap, qreal ratio) cons
 
 void CDeviceKeyButtonUI::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    PaintKey(painter);
+}
+
+void CDeviceKeyButtonUI::PaintKey(QPainter& painter) {
+    painter.save();
+    PaintKeyLayers(painter);
+    painter.restore();
+}
+
+void CDeviceKeyButtonUI::PaintKeyLayers(QPainter& painter) {
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled()) painter.setOpacity(0.45);
 

@@ -17,8 +17,14 @@ namespace talonyx {
 // Layout attributes: "lightimage" (overlay picture, tinted with the LED colour; without one the
 // cap itself glows), "keysetimage" (mark of a key that has an assignment), "gmnametextcolor"
 // (accepted for old layouts, no effect).
+//
+// Inside a select panel the panel draws its keys in its own paint, so a lighting frame that recolours
+// every key is one paint of one widget rather than a hundred widget paints; the key then asks the
+// panel to repaint its rectangle wherever a plain button would repaint itself.
 class CDeviceKeyButtonUI : public QPushButton {
     Q_OBJECT
+    // Layouts and language changes set the label through the property: the panel must hear of it.
+    Q_PROPERTY(QString text READ text WRITE SetKeyText)
     Q_PROPERTY(QString lightimage READ LightImage WRITE SetLightImage)
     Q_PROPERTY(QString keysetimage READ KeySetImage WRITE SetKeySetImage)
     Q_PROPERTY(QString gmnametextcolor READ GmNameTextColor WRITE SetGmNameTextColor)
@@ -52,6 +58,13 @@ public:
     QString GmNameTextColor() const { return gmNameTextColor_; }
     void SetGmNameTextColor(const QString& colour) { gmNameTextColor_ = colour; }
 
+    void SetKeyText(const QString& text);
+
+    // Draws the key in its own coordinates; the painter is left as it was given.
+    void PaintKey(QPainter& painter);
+    // The select panel draws this key (it is the key's parent).
+    bool DrawnByPanel() const;
+
     QSize sizeHint() const override;
     // The key cap as drawn, in the button's coordinates: the margin round it belongs to no key.
     QRect CapRect() const;
@@ -59,9 +72,15 @@ public:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // Repaints the key where it is drawn: itself, or its rectangle of the panel.
+    void Repaint();
+    void FollowParent();
+    void PaintKeyLayers(QPainter& painter);
     void PaintCap(QPainter& painter, const QRectF& cap, qreal radius) const;
     void PaintLight(QPainter& painter, const QRectF& cap, qreal radius);
     QImage TintedLightImage(const QRectF& cap, qreal ratio) const;

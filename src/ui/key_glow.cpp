@@ -1,6 +1,7 @@
 #include "ui/key_glow.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -94,29 +95,49 @@ QImage KeyGlowShape::Tint(std::uint32_t packedColour, int level) const {
     return image;
 }
 
+// x / 255 for a product of two bytes, rounded, in 16 bits and without a division.
+constexpr std::uint16_t Div255(std::uint16_t x) {
+    const auto t = static_cast<std::uint16_t>(x + 128);
+    return static_cast<std::uint16_t>((t + (t >> 8)) >> 8);
+}
+
+constexpr std::uint16_t Mul(std::uint16_t a, std::uint16_t b) {
+    return Div255(static_cast<std::uint16_t>(a * b));
+}
+
+// Runs for every key whose colour changed in a lighting frame: 16-bit arithmetic on blocks of a
+// fixed size, which the compiler turns into vector instructions.
 QImage KeyGlowShape::Draw(std::uint32_t packedColour, unsigned strength) const {
     QImage out(pixels_, QImage::Format_ARGB32_Premultiplied);
     out.setDevicePixelRatio(ratio_);
-    const unsigned red = packedColour & 0xFF;
-    const unsigned green = (packedColour >> 8) & 0xFF;
-    const unsigned blue = (packedColour >> 16) & 0xFF;
-    size_t i = 0;
-    for (int y = 0; y < pixels_.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < pixels_.width(); ++x, ++i) {
-            const unsigned alpha = coverage_[i] * strength / 255;
-            if (alpha == 0) {
-                line[x] = 0;
-                continue;
-            }
-            const unsigned wash = highlight_[i];
-            const auto channel = [alpha, wash](unsigned c) {
-                return (c + (255 - c) * wash / 255) * alpha / 255;
-            };
-            line[x] = qRgba(static_cast<int>(channel(red)), static_cast<int>(channel(green)),
-                            static_cast<int>(channel(blue)), static_cast<int>(alpha));
+    // A 32-bit picture has no padding between its lines.
+    auto* pixels = reinterpret_cast<std::uint32_t*>(out.bits());
+    const size_t count = static_cast<size_t>(pixels_.width()) * static_cast<size_t>(pixels_.height());
+    const auto level = static_cast<std::uint16_t>(std::min(strength, 255u));
+    const std::array<std::uint16_t, 3> colour{static_cast<std::uint16_t>((packedColour >> 16) & 0xFF),
+                                              static_cast<std::uint16_t>((packedColour >> 8) & 0xFF),
+                                              static_cast<std::uint16_t>(packedColour & 0xFF)};
+    const std::uint8_t* coverage = coverage_.data();
+    const std::uint8_t* highlight = highlight_.data();
+    const auto pixel = [&](size_t i) {
+        const std::uint16_t alpha = Mul(coverage[i], level);
+        const std::uint16_t wash = highlight[i];
+        // The colour washed towards white, at the light's strength; blue, green, red from the low byte.
+        std::uint32_t argb = static_cast<std::uint32_t>(alpha) << 24;
+        for (size_t c = 0; c < 3; ++c) {
+            const auto lit = static_cast<std::uint16_t>(
+                colour[c] + Mul(static_cast<std::uint16_t>(255 - colour[c]), wash));
+            argb |= static_cast<std::uint32_t>(Mul(lit, alpha)) << (8 * c);
         }
-    }
+        return argb;
+    };
+    constexpr size_t kBlock = 16;
+    size_t i = 0;
+    for (; i + kBlock <= count; i += kBlock)
+        for (size_t k = 0; k < kBlock; ++k)
+            pixels[i + k] = pixel(i + k);
+    for (; i < count; ++i)
+        pixels[i] = pixel(i);
     return out;
 }
 

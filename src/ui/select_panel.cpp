@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOption>
 
@@ -40,11 +41,22 @@ CSelectPanelUI::CSelectPanelUI(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_StyledBackground);
 }
 
-void CSelectPanelUI::paintEvent(QPaintEvent*) {
+void CSelectPanelUI::paintEvent(QPaintEvent* event) {
     QStyleOption option;
     option.initFrom(this);
     QPainter painter(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    // The keys, in the order they stack: a lighting frame repaints only the keys whose light changed.
+    const QRegion& dirty = event->region();
+    for (QObject* child : children()) {
+        auto* key = qobject_cast<CDeviceKeyButtonUI*>(child);
+        if (!key || key->isHidden() || !dirty.intersects(key->geometry())) continue;
+        painter.save();
+        painter.translate(key->pos());
+        painter.setClipRect(key->rect(), Qt::IntersectClip);
+        key->PaintKey(painter);
+        painter.restore();
+    }
 }
 
 void CSelectPanelUI::mousePressEvent(QMouseEvent* event) {
