@@ -27,6 +27,7 @@
 #include "app/user_notices.h"
 #include "profiles/profile_file.h"
 #include "ui/control_timers.h"
+#include "ui/first_paint.h"
 #include "ui/popup_menu.h"
 #include "ui/resources.h"
 #include "ui/window_showing.h"
@@ -192,7 +193,18 @@ void CMainWnd::OnWindowInit() {
     hide();
     setAttribute(Qt::WA_DontShowOnScreen, false);
     FitToMonitor();
-    workers_.StartAll();
+    if (showBeforeDiscovery_) {
+        // The devices found at start come a moment after the window: their pages are trees of
+        // hundreds of controls, and the user sees the window at once. Until discovery's first pass
+        // is done the window says nothing rather than "no device".
+        if (QWidget* noDevice = FindControl(QString::fromLatin1(ctl::kNoDevice))) noDevice->hide();
+        show();
+        AfterFirstPaint(this, [this] {
+            if (!shutDown_) workers_.StartAll();
+        });
+    } else {
+        workers_.StartAll();
+    }
     // Discovery that cannot list the interfaces never finishes a pass; the window must not stay hidden.
     QTimer::singleShot(firstPassGrace_, this, [this] {
         if (firstShown_ || startPassDone_ || shutDown_) return;

@@ -121,6 +121,9 @@ public:
     // its page is up and shows what the device holds (after its first read, or a few seconds); the
     // entry selected before is selected again at the end.
     void ForEachDevicePage(const std::function<void(const QString& model)>& shown);
+    // Shows the window at once and starts looking for devices after its first paint, in place of
+    // showing it when discovery's first pass is done (call before show).
+    void ShowBeforeDiscovery() { showBeforeDiscovery_ = true; }
     // Runs `apply` when timer 1055 fires (a profile picked on a page), replacing one that waits.
     void StartProfileApplyTimer(std::function<void()> apply);
 
@@ -218,6 +221,7 @@ private:
     bool startHidden_ = false;
     bool startPassDone_ = false; // discovery's first pass (or its grace time) has decided the first show
     bool shutDown_ = false;
+    bool showBeforeDiscovery_ = false;
     int shownEntry_ = -1; // the device list entry whose page the user was shown last
     QSize screenSize_;
     std::vector<int> attachedSlots_;

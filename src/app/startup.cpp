@@ -25,6 +25,7 @@
 #include "platform/folders.h"
 #include "platform/power_events.h"
 #include "platform/single_instance.h"
+#include "ui/first_paint.h"
 #include "ui/fonts.h"
 #include "ui/page_controls.h"
 #include "ui/program_palette.h"
@@ -62,44 +63,23 @@ void ApplyStyleSheet(QApplication& app) {
 // wall-clock time and the processor time used so far, so a script or benchmark that noted when it
 // started the process can tell the start-up time. Under TALONYX_EXIT_AFTER_FIRST_PAINT the program then
 // ends, so a timer of the whole process measures start to first paint.
-class FirstPaintTrace : public QObject {
-public:
-    explicit FirstPaintTrace(CMainWnd& window) : QObject(&window), window_(window) {
-        qApp->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
-            static_cast<QWidget*>(watched)->window() == &window_) {
-            qApp->removeEventFilter(this);
-            // The paint and the flush of its pixels to the window finish before the event loop turns.
-            QTimer::singleShot(0, this, [] { Report(); });
-        }
-        return false;
-    }
-
-private:
-    static void Report() {
-        const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-            std::chrono::system_clock::now().time_since_epoch());
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        const long long cpuUs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL +
-                                usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
-        std::fprintf(stderr, "talonyx: first window painted at %lld ns, cpu %lld us\n",
-                     static_cast<long long>(now.count()), cpuUs);
-        std::fflush(stderr);
-        if (qEnvironmentVariableIsSet("TALONYX_EXIT_AFTER_FIRST_PAINT")) EndMessageLoop();
-    }
-
-    CMainWnd& window_;
-};
+void ReportFirstPaint() {
+    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const long long cpuUs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL +
+                            usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+    std::fprintf(stderr, "talonyx: first window painted at %lld ns, cpu %lld us\n",
+                 static_cast<long long>(now.count()), cpuUs);
+    std::fflush(stderr);
+    if (qEnvironmentVariableIsSet("TALONYX_EXIT_AFTER_FIRST_PAINT")) EndMessageLoop();
+}
 
 void TraceFirstPaint(CMainWnd& window) {
     if (qEnvironmentVariableIsSet("TALONYX_TRACE_STARTUP") ||
         qEnvironmentVariableIsSet("TALONYX_EXIT_AFTER_FIRST_PAINT"))
-        new FirstPaintTrace(window); // the window owns it
+        AfterFirstPaint(&window, &ReportFirstPaint);
 }
 
 void TakeScreenshotsAndQuit(CMainWnd& window, const std::filesystem::path& folder) {
@@ -205,6 +185,7 @@ int RunProgram(int& argc, char** argv, const StartupOptions& options) {
 
     QObject::connect(window.get(), &CMainWnd::ExitRequested, &app, &EndMessageLoop, Qt::QueuedConnection);
     QuitOnTerminationSignals(&app, &EndMessageLoop);
+    if (!options.hidden && !screenshots) window->ShowBeforeDiscovery();
     TraceFirstPaint(*window);
     if (screenshots) TakeScreenshotsAndQuit(*window, *options.screenshotFolder);
 
