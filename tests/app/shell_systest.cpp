@@ -134,7 +134,7 @@ protected:
     void StartProgram() {
         session_.Start(program_, TALONYX_BINARY, {"--emulate", "all"});
         ASSERT_TRUE(program_.waitForStarted(5000));
-        // Shown after discovery's first pass, then fitted to the 1280 x 1024 screen at 96 DPI.
+        // Shown at once, fitted to the 1280 x 1024 screen at 96 DPI; the devices follow.
         ASSERT_TRUE(Eventually([&] {
             const auto window = MainWindowOnScreen(session_);
             return window && window->width() == 1000;
@@ -208,7 +208,8 @@ TEST_F(ShellSystemTest, AnotherProgramTakesTheLightingOverDBus) {
     StartProgram();
     // Trying the emulated devices keeps away from the real devices' profiles, and the log says where.
     const auto data = session_.Folder("XDG_DATA_HOME") / "TALONYX";
-    EXPECT_TRUE(std::filesystem::exists(data / "emulated" / "keyboard" / "ProfileList.ini"));
+    EXPECT_TRUE(Eventually(
+        [&] { return std::filesystem::exists(data / "emulated" / "keyboard" / "ProfileList.ini"); }));
     EXPECT_FALSE(std::filesystem::exists(data / "keyboard"));
     EXPECT_EQ(ProgramLog().count("emulated devices: profiles and macros are kept in"), 1)
         << log_.toStdString();
