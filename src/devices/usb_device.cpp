@@ -349,6 +349,11 @@ void CTirevaleUSBDevice::KeyEvent(int position, int kind) {
     if (lightingThread_) lightingThread_->Wake();
 }
 
+void CTirevaleUSBDevice::WakeLighting() {
+    std::lock_guard lock(threadLock_);
+    if (lightingThread_) lightingThread_->Wake();
+}
+
 bool CTirevaleUSBDevice::PublishFrame(std::span<const uint32_t> frame) {
     bool changed = false;
     for (size_t i = 0; i < frame.size() && i < frame_.size(); ++i)

@@ -233,6 +233,8 @@ public:
     void ShowExternalEntry(uint32_t entry);
     // A key went down (1) or up (2) at page position `position` (the reactive effects). Any thread.
     void KeyEvent(int position, int kind);
+    // Something the engine was handed needs a step soon. Any thread.
+    void WakeLighting();
     // The lighting family of this device's kind.
     lighting::Family LightingFamily() const;
 
