@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/audio_capture_worker.h"
 #include "app/main_window_routing.h"
 #include "app/sync_lighting_worker.h"
 
@@ -25,6 +26,7 @@
 #include "app/title_bar_drag.h"
 #include "app/tray_behaviour.h"
 #include "app/user_notices.h"
+#include "devices/keyboard_device.h"
 #include "profiles/profile_file.h"
 #include "ui/control_timers.h"
 #include "ui/popup_menu.h"
@@ -104,6 +106,11 @@ CMainWnd::CMainWnd(MainWndSetup setup)
     auto sync = std::make_unique<SyncLightingWorker>();
     syncLighting_ = sync.get();
     workers_.Put(WorkerSlots::kSynchronisedLighting, std::move(sync));
+    AudioCompanion::Options audio;
+    audio.executable = setup.audioCompanion.empty() ? AudioCompanionBesideProgram() : setup.audioCompanion;
+    auto capture = std::make_unique<AudioCaptureWorker>(std::move(audio));
+    audioCapture_ = capture.get();
+    workers_.Put(WorkerSlots::kAudioDaemon, std::move(capture));
 }
 
 CMainWnd::~CMainWnd() {
@@ -171,8 +178,20 @@ void CMainWnd::SetUpDevices() {
     setup.deviceAdded = [this](SoftwareLightingTarget& target) {
         AddLightingTarget(&target);
         target.SetSoftwareLighting(lightingControl_);
+        // The first keyboard gets the sound; its effect decides whether the companion captures.
+        auto* keyboard = dynamic_cast<CTirevaleKeyboardDevice*>(target.Device());
+        if (!keyboard || audioCapture_->Target()) return;
+        AudioCaptureWorker* capture = audioCapture_;
+        keyboard->SetEffectListener([capture] { capture->RefreshCapture(); });
+        capture->SetTarget(keyboard);
     };
-    setup.deviceRemoved = [this](SoftwareLightingTarget& target) { RemoveLightingTarget(&target); };
+    setup.deviceRemoved = [this](SoftwareLightingTarget& target) {
+        RemoveLightingTarget(&target);
+        if (target.Device() && target.Device() == audioCapture_->Target()) {
+            target.Device()->SetEffectListener({});
+            audioCapture_->SetTarget(nullptr);
+        }
+    };
     connections_ = std::make_unique<ConnectionManager>(std::move(setup));
     connections_->CreateInitialDevices();
 }

@@ -30,6 +30,10 @@
 class QMenu;
 
 namespace talonyx {
+class AudioCaptureWorker;
+}
+
+namespace talonyx {
 
 // A device whose lighting the program can hand to another program and take back (every mouse, mouse
 // pad and keyboard).
@@ -37,6 +41,7 @@ class SoftwareLightingTarget {
 public:
     virtual ~SoftwareLightingTarget() = default;
     virtual void SetSoftwareLighting(bool on) = 0;
+    virtual CTirevaleUSBDevice* Device() { return nullptr; }
 };
 
 // What the main window is built on; the defaults are the program's own.
@@ -51,6 +56,8 @@ struct MainWndSetup {
     QString pageLayoutFolder;        // empty: the device page layouts of the skin
     QString skinFile;                // empty: "main.ini" in the user folder
     UpdateQueryFunction updateQuery; // null: the settings window asks the update server
+    // The audio capture companion; empty: "talonyx-audio-capture" beside the program.
+    std::filesystem::path audioCompanion;
 };
 
 // The program's window and central controller: the device slot list, the worker threads, the tray
@@ -71,6 +78,8 @@ public:
     void AddLightingTarget(SoftwareLightingTarget* target);
     void RemoveLightingTarget(SoftwareLightingTarget* target);
     ChildWindows& Children() { return children_; }
+    // The audio daemon (worker slot 1).
+    AudioCaptureWorker& AudioCapture() { return *audioCapture_; }
     InterfaceSlots& Slots() { return slots_; }
     // Null until the window is built.
     DeviceList* Devices() const { return deviceList_.get(); }
@@ -236,6 +245,7 @@ private:
     // Requested before the workers are joined: a worker blocked sending to this window gives up.
     std::stop_source sendStop_;
     class SyncLightingWorker* syncLighting_ = nullptr; // owned by workers_
+    class AudioCaptureWorker* audioCapture_ = nullptr; // owned by workers_
     WorkerSlots workers_;                              // last: stopped before anything they use goes away
 };
 
