@@ -117,10 +117,6 @@ private:
     bool sending_ = false;
 };
 
-void OnSignal(pa_mainloop_api*, pa_signal_event*, int, void* loop) {
-    pa_mainloop_quit(static_cast<pa_mainloop*>(loop), 0);
-}
-
 } // namespace
 } // namespace talonyx::audio
 
@@ -148,18 +144,12 @@ int main(int argc, char** argv) {
 
     pa_mainloop* loop = pa_mainloop_new();
     if (!loop) return 1;
-    pa_mainloop_api* api = pa_mainloop_get_api(loop);
-    pa_signal_init(api);
-    pa_signal_event* term = pa_signal_new(SIGTERM, &OnSignal, loop);
-    pa_signal_event* interrupt = pa_signal_new(SIGINT, &OnSignal, loop);
+    // SIGTERM keeps its default: the sound server drops the connection of a process that ended.
     int result = 0;
     {
         Companion companion(socket, loop);
         pa_mainloop_run(loop, &result);
     }
-    pa_signal_free(term);
-    pa_signal_free(interrupt);
-    pa_signal_done();
     pa_mainloop_free(loop);
     close(socket);
     return result;

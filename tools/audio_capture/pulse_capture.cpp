@@ -143,6 +143,7 @@ void PulseCapture::OpenStream(const std::string& source) {
     if (pa_stream_connect_record(stream_, source.c_str(), &attr, flags) < 0) return CloseStream();
     source_ = source;
     pending_.clear();
+    std::fprintf(stderr, "talonyx-audio-capture: capturing %s\n", source.c_str());
 }
 
 void PulseCapture::CloseStream() {
