@@ -27,6 +27,7 @@
 #include "app/tray_behaviour.h"
 #include "app/user_notices.h"
 #include "devices/keyboard_device.h"
+#include "platform/folders.h"
 #include "profiles/profile_file.h"
 #include "ui/control_timers.h"
 #include "ui/popup_menu.h"
@@ -111,6 +112,23 @@ CMainWnd::CMainWnd(MainWndSetup setup)
     auto capture = std::make_unique<AudioCaptureWorker>(std::move(audio));
     audioCapture_ = capture.get();
     workers_.Put(WorkerSlots::kAudioDaemon, std::move(capture));
+    audioStyles_ = std::make_unique<AudioStyleFile>(DefaultDataFolder() / "AudioFile.json",
+                                                    UserDataRoot() / AudioStyleFile::kFileName);
+    audioStyleSet_ = audioStyles_->Load();
+    // Kept for the companion's handshake when it is not up yet.
+    const auto colour = audioStyleSet_.SelectedColour();
+    audioCapture_->SendColour(colour[0], colour[1], colour[2]);
+}
+
+void CMainWnd::TakeAudioStyles(const AudioStyleSet& styles) {
+    audioStyleSet_ = styles;
+    const auto colour = styles.SelectedColour();
+    audioCapture_->SendColour(colour[0], colour[1], colour[2]);
+    audioStyles_->Save(styles);
+}
+
+void CMainWnd::ResetAudioStyles() {
+    audioStyleSet_ = audioStyles_->ResetToDefaults();
 }
 
 CMainWnd::~CMainWnd() {

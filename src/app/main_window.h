@@ -24,6 +24,7 @@
 #include "net/update_check.h"
 #include "platform/program_control.h"
 #include "platform/settings_store.h"
+#include "profiles/audio_style_file.h"
 #include "ui/tray_icon.h"
 #include "ui/window_base.h"
 
@@ -80,6 +81,12 @@ public:
     ChildWindows& Children() { return children_; }
     // The audio daemon (worker slot 1).
     AudioCaptureWorker& AudioCapture() { return *audioCapture_; }
+    // The audio styles of "AudioFile.json"; the selected colour goes to the audio capture companion.
+    const AudioStyleSet& AudioStyles() const { return audioStyleSet_; }
+    // The set chosen in the audio style window: kept, sent and saved.
+    void TakeAudioStyles(const AudioStyleSet& styles);
+    // Called when a profile is reset: the default file replaces the user's; nothing is sent.
+    void ResetAudioStyles();
     InterfaceSlots& Slots() { return slots_; }
     // Null until the window is built.
     DeviceList* Devices() const { return deviceList_.get(); }
@@ -246,7 +253,9 @@ private:
     std::stop_source sendStop_;
     class SyncLightingWorker* syncLighting_ = nullptr; // owned by workers_
     class AudioCaptureWorker* audioCapture_ = nullptr; // owned by workers_
-    WorkerSlots workers_;                              // last: stopped before anything they use goes away
+    std::unique_ptr<AudioStyleFile> audioStyles_;
+    AudioStyleSet audioStyleSet_;
+    WorkerSlots workers_; // last: stopped before anything they use goes away
 };
 
 } // namespace talonyx
