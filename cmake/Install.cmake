@@ -10,7 +10,7 @@ file(RELATIVE_PATH TALONYX_DATA_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_IN
 target_compile_definitions(talonyx_platform PRIVATE TALONYX_INSTALL_DATADIR="${CMAKE_INSTALL_FULL_DATADIR}/talonyx"
                            TALONYX_DATA_FROM_BIN="${TALONYX_DATA_FROM_BIN}")
 
-install(TARGETS talonyx RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS talonyx talonyx-audio-capture RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/skin ${PROJECT_SOURCE_DIR}/DefaultData DESTINATION ${TALONYX_DATA_SUBDIR})
 # Only font files put into Font/ of the sources go with the program; the system's fonts that a build
 # tree links in stand in when installed too (the package recommends them).

@@ -62,6 +62,7 @@ class DeviceLightingTarget : public SoftwareLightingTarget {
 public:
     explicit DeviceLightingTarget(CTirevaleUSBDevice& device) : device_(device) {}
     void SetSoftwareLighting(bool on) override { device_.SetSoftwareLighting(on); }
+    CTirevaleUSBDevice* Device() override { return &device_; }
 
 private:
     CTirevaleUSBDevice& device_;

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/audio_capture_worker.h"
 #include "app/main_window_routing.h"
 #include "app/sync_lighting_worker.h"
 
@@ -25,6 +26,8 @@
 #include "app/title_bar_drag.h"
 #include "app/tray_behaviour.h"
 #include "app/user_notices.h"
+#include "devices/keyboard_device.h"
+#include "platform/folders.h"
 #include "profiles/profile_file.h"
 #include "ui/control_timers.h"
 #include "ui/first_paint.h"
@@ -105,6 +108,28 @@ CMainWnd::CMainWnd(MainWndSetup setup)
     auto sync = std::make_unique<SyncLightingWorker>();
     syncLighting_ = sync.get();
     workers_.Put(WorkerSlots::kSynchronisedLighting, std::move(sync));
+    AudioCompanion::Options audio;
+    audio.executable = setup.audioCompanion.empty() ? AudioCompanionBesideProgram() : setup.audioCompanion;
+    auto capture = std::make_unique<AudioCaptureWorker>(std::move(audio));
+    audioCapture_ = capture.get();
+    workers_.Put(WorkerSlots::kAudioDaemon, std::move(capture));
+    audioStyles_ = std::make_unique<AudioStyleFile>(DefaultDataFolder() / "AudioFile.json",
+                                                    UserDataRoot() / AudioStyleFile::kFileName);
+    audioStyleSet_ = audioStyles_->Load();
+    // Kept for the companion's handshake when it is not up yet.
+    const auto colour = audioStyleSet_.SelectedColour();
+    audioCapture_->SendColour(colour[0], colour[1], colour[2]);
+}
+
+void CMainWnd::TakeAudioStyles(const AudioStyleSet& styles) {
+    audioStyleSet_ = styles;
+    const auto colour = styles.SelectedColour();
+    audioCapture_->SendColour(colour[0], colour[1], colour[2]);
+    audioStyles_->Save(styles);
+}
+
+void CMainWnd::ResetAudioStyles() {
+    audioStyleSet_ = audioStyles_->ResetToDefaults();
 }
 
 CMainWnd::~CMainWnd() {
@@ -172,8 +197,20 @@ void CMainWnd::SetUpDevices() {
     setup.deviceAdded = [this](SoftwareLightingTarget& target) {
         AddLightingTarget(&target);
         target.SetSoftwareLighting(lightingControl_);
+        // The first keyboard gets the sound; its effect decides whether the companion captures.
+        auto* keyboard = dynamic_cast<CTirevaleKeyboardDevice*>(target.Device());
+        if (!keyboard || audioCapture_->Target()) return;
+        AudioCaptureWorker* capture = audioCapture_;
+        keyboard->SetEffectListener([capture] { capture->RefreshCapture(); });
+        capture->SetTarget(keyboard);
     };
-    setup.deviceRemoved = [this](SoftwareLightingTarget& target) { RemoveLightingTarget(&target); };
+    setup.deviceRemoved = [this](SoftwareLightingTarget& target) {
+        RemoveLightingTarget(&target);
+        if (target.Device() && target.Device() == audioCapture_->Target()) {
+            target.Device()->SetEffectListener({});
+            audioCapture_->SetTarget(nullptr);
+        }
+    };
     connections_ = std::make_unique<ConnectionManager>(std::move(setup));
     connections_->CreateInitialDevices();
 }

@@ -24,10 +24,15 @@
 #include "net/update_check.h"
 #include "platform/program_control.h"
 #include "platform/settings_store.h"
+#include "profiles/audio_style_file.h"
 #include "ui/tray_icon.h"
 #include "ui/window_base.h"
 
 class QMenu;
+
+namespace talonyx {
+class AudioCaptureWorker;
+}
 
 namespace talonyx {
 
@@ -37,6 +42,7 @@ class SoftwareLightingTarget {
 public:
     virtual ~SoftwareLightingTarget() = default;
     virtual void SetSoftwareLighting(bool on) = 0;
+    virtual CTirevaleUSBDevice* Device() { return nullptr; }
 };
 
 // What the main window is built on; the defaults are the program's own.
@@ -51,6 +57,8 @@ struct MainWndSetup {
     QString pageLayoutFolder;        // empty: the device page layouts of the skin
     QString skinFile;                // empty: "main.ini" in the user folder
     UpdateQueryFunction updateQuery; // null: the settings window asks the update server
+    // The audio capture companion; empty: "talonyx-audio-capture" beside the program.
+    std::filesystem::path audioCompanion;
 };
 
 // The program's window and central controller: the device slot list, the worker threads, the tray
@@ -71,6 +79,14 @@ public:
     void AddLightingTarget(SoftwareLightingTarget* target);
     void RemoveLightingTarget(SoftwareLightingTarget* target);
     ChildWindows& Children() { return children_; }
+    // The audio daemon (worker slot 1).
+    AudioCaptureWorker& AudioCapture() { return *audioCapture_; }
+    // The audio styles of "AudioFile.json"; the selected colour goes to the audio capture companion.
+    const AudioStyleSet& AudioStyles() const { return audioStyleSet_; }
+    // The set chosen in the audio style window: kept, sent and saved.
+    void TakeAudioStyles(const AudioStyleSet& styles);
+    // Called when a profile is reset: the default file replaces the user's; nothing is sent.
+    void ResetAudioStyles();
     InterfaceSlots& Slots() { return slots_; }
     // Null until the window is built.
     DeviceList* Devices() const { return deviceList_.get(); }
@@ -240,7 +256,10 @@ private:
     // Requested before the workers are joined: a worker blocked sending to this window gives up.
     std::stop_source sendStop_;
     class SyncLightingWorker* syncLighting_ = nullptr; // owned by workers_
-    WorkerSlots workers_;                              // last: stopped before anything they use goes away
+    class AudioCaptureWorker* audioCapture_ = nullptr; // owned by workers_
+    std::unique_ptr<AudioStyleFile> audioStyles_;
+    AudioStyleSet audioStyleSet_;
+    WorkerSlots workers_; // last: stopped before anything they use goes away
 };
 
 } // namespace talonyx

@@ -7,6 +7,7 @@
 #include "app/device_option_entry.h"
 #include "app/main_controls.h"
 #include "app/main_window.h"
+#include "app/music_window.h"
 #include "app/set_window.h"
 #include "app/skin_file.h"
 #include "app/skin_frame.h"
@@ -34,6 +35,16 @@ void CMainWnd::SetUpChildWindows() {
             return nullptr;
         }
         return about;
+    });
+    children_.SetFactory(ChildWindow::AudioStyle, [this](QWidget* owner) -> CWindowBase* {
+        auto* window =
+            new CMusicWnd(audioStyleSet_, [this](const AudioStyleSet& styles) { TakeAudioStyles(styles); });
+        if (!window->Create(owner, QStringLiteral("  "), Qt::Tool | Qt::FramelessWindowHint)) {
+            delete window;
+            return nullptr;
+        }
+        window->setFixedSize(ScaleValue(CMusicWnd::kWidth), ScaleValue(CMusicWnd::kHeight));
+        return window;
     });
 }
 

@@ -1,4 +1,5 @@
 #include "app/main_window_routing.h"
+#include "app/audio_capture_worker.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -147,8 +148,8 @@ void CMainWnd::Routing::ShowProfileFunctionTab(CTirevaleUSBDevice& device, int t
         page->ProfileControl()->SelectSectionTab(type);
 }
 
-bool CMainWnd::Routing::SendAudioCaptureCommand(int, int) {
-    return false; // the audio capture companion is not running yet
+bool CMainWnd::Routing::SendAudioCaptureCommand(int command, int value) {
+    return window_.AudioCapture().SendCommand(command, value);
 }
 
 namespace {

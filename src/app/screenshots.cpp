@@ -22,10 +22,12 @@
 #include "app/light_control.h"
 #include "app/main_window.h"
 #include "app/message_window.h"
+#include "app/music_window.h"
 #include "app/set_window.h"
 #include "app/skin_frame.h"
 #include "net/app_version.h"
 #include "platform/folders.h"
+#include "profiles/json_file.h"
 #include "ui/popup_menu.h"
 #include "ui/window_base.h"
 
@@ -130,6 +132,14 @@ int ShootSmallWindows(const QDir& dir) {
         RunUntil([] { return false; }, 100);
         written += Save(about.grab(), dir, QStringLiteral("AboutWnd"));
         about.Close(0);
+    }
+    CMusicWnd music(
+        ReadAudioStyleSet(ReadJsonFile(DefaultDataFolder() / AudioStyleFile::kFileName)["Device"]), {});
+    if (music.Create(nullptr, QStringLiteral("  "), Qt::Tool | Qt::FramelessWindowHint)) {
+        music.ShowWindow(true);
+        RunUntil([] { return false; }, 100);
+        written += Save(music.grab(), dir, QString::fromLatin1(CMusicWnd::kWindowName));
+        music.Close(0);
     }
     auto* picker = new CSkinFrame(nullptr, QString());
     if (picker->Open()) {

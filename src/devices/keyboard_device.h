@@ -91,6 +91,13 @@ public:
     void SelectKey(int row) override;
     void StoreKeyAssignment(const KeyAssignmentRecord& record) override;
     std::filesystem::path ModelDefaultDocument() const override { return DefaultDocument(); }
+    // The audio colour settings: kept, given to the sound-driven routines and written into the profile
+    // document (not saved).
+    void SetColourSelection(int a, int b, int c) override;
+    // Band values for the sound-driven effect (any thread); the count is not used.
+    void FeedAudioSpectrum(std::span<const int32_t> values, int count) override;
+    // The external colour of effect 30 (any thread).
+    void FeedAudioLevels(std::span<const int32_t> values, int count) override;
 
     // --- the keyboard's own ---------------------------------------------------------------------
     MacroImageWriteResult WriteMacroImageChecked(const std::vector<int>& macros);

@@ -56,8 +56,29 @@ int CTirevaleKeyboardDevice::ApplyLighting() {
     for (size_t i = 0; i < colours.size(); ++i)
         packed[i] = colours[i].red | colours[i].green << 8 | colours[i].blue << 16 | 0xFFu << 24;
     Engine().SetCustomColours(std::move(packed));
+    const AudioLightInfo audio = profile_.GetAudioLightInfo();
+    const auto selection = PackAudioLightInfo(audio);
+    CTirevaleUSBDevice::SetColourSelection(selection[0], selection[1], selection[2]);
+    Engine().SetAudioColours(audio);
     StoreLightState(light);
     return 1;
+}
+
+void CTirevaleKeyboardDevice::SetColourSelection(int a, int b, int c) {
+    CTirevaleUSBDevice::SetColourSelection(a, b, c);
+    const AudioLightInfo audio = UnpackAudioLightInfo(a, b, c);
+    Engine().SetAudioColours(audio);
+    if (DocumentLoaded()) profile_.SetAudioLightInfo(audio);
+    WakeLighting();
+}
+
+void CTirevaleKeyboardDevice::FeedAudioSpectrum(std::span<const int32_t> values, int /*count*/) {
+    Engine().FeedAudioSpectrum(values);
+}
+
+void CTirevaleKeyboardDevice::FeedAudioLevels(std::span<const int32_t> values, int /*count*/) {
+    Engine().FeedAudioLevels(values);
+    if (CurrentEffect() == 30) WakeLighting();
 }
 
 void CTirevaleKeyboardDevice::RestoreDefaults() {

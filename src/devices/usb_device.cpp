@@ -207,9 +207,17 @@ void CTirevaleUSBDevice::SetLightState(int a, int b, int c, int d) {
 
 void CTirevaleUSBDevice::SetLightState(const LightStateBytes& bytes) {
     lightState_ = bytes;
-    currentEffect_ = lightState_[0];
+    const bool effectChanged = currentEffect_.exchange(lightState_[0]) != lightState_[0];
     Engine().SetState(std::bit_cast<LightInfo>(lightState_));
     LightStateChanged();
+    if (!effectChanged) return;
+    std::lock_guard lock(effectListenerLock_);
+    if (effectListener_) effectListener_();
+}
+
+void CTirevaleUSBDevice::SetEffectListener(std::function<void()> listener) {
+    std::lock_guard lock(effectListenerLock_);
+    effectListener_ = std::move(listener);
 }
 
 std::array<int, 4> CTirevaleUSBDevice::GetLightState() const {
@@ -345,6 +353,11 @@ void CTirevaleUSBDevice::SetFrameListener(std::function<void()> listener) {
 
 void CTirevaleUSBDevice::KeyEvent(int position, int kind) {
     Engine().KeyEvent(position, kind);
+    std::lock_guard lock(threadLock_);
+    if (lightingThread_) lightingThread_->Wake();
+}
+
+void CTirevaleUSBDevice::WakeLighting() {
     std::lock_guard lock(threadLock_);
     if (lightingThread_) lightingThread_->Wake();
 }

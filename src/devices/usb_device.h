@@ -233,6 +233,10 @@ public:
     void ShowExternalEntry(uint32_t entry);
     // A key went down (1) or up (2) at page position `position` (the reactive effects). Any thread.
     void KeyEvent(int position, int kind);
+    // Something the engine was handed needs a step soon. Any thread.
+    void WakeLighting();
+    // Called (on the thread that set the state) whenever the effect index changed. Empty to stop.
+    void SetEffectListener(std::function<void()> listener);
     // The lighting family of this device's kind.
     lighting::Family LightingFamily() const;
 
@@ -315,6 +319,8 @@ private:
     std::map<int, int> thirdIndexMap_;
     LightStateBytes lightState_{};
     std::atomic<uint8_t> currentEffect_{0};
+    std::mutex effectListenerLock_;
+    std::function<void()> effectListener_;
     std::array<int, 3> colourSelection_{};
     std::atomic<bool> softwareLighting_{true};
     std::atomic<bool> preview_{true};

@@ -47,7 +47,8 @@ void LightingEngine::KeyboardStart() {
 
 void LightingEngine::KeyboardStep() {
     const int e = state_.effect;
-    if (e != 19) std::ranges::fill(frame_, 0);
+    // The sequence and the sound-driven routines keep what they do not draw.
+    if (e != 19 && e != 29) std::ranges::fill(frame_, 0);
     switch (e) {
     case 1:
         return Wave(7, false);
@@ -111,6 +112,7 @@ void LightingEngine::KeyboardStep() {
         return AudioStep();
     case 30: {
         const uint32_t packed = externalColour_.load(std::memory_order_relaxed);
+        shownExternal_ = packed;
         Fill({static_cast<uint8_t>(packed), static_cast<uint8_t>(packed >> 8),
               static_cast<uint8_t>(packed >> 16)},
              255);
@@ -194,8 +196,15 @@ void LightingEngine::Reactive() {
 
 // 8 and 9: the pressed keys' bits run outwards through the column masks; 9 also up and down.
 void LightingEngine::ReactiveWave(bool vertical) {
-    const auto& layout = KeyboardLayout();
     DecayAll(state_.effect);
+    LightMaskedKeys(vertical, true);
+    ShiftMasks();
+    ShowLevels(state_.colourful != 0);
+    ScaleByBrightness(0, frame_.size());
+}
+
+void LightingEngine::LightMaskedKeys(bool vertical, bool setColours) {
+    const auto& layout = KeyboardLayout();
     for (size_t c = 0; c < L::kColumns; ++c)
         for (size_t r = 0; r < L::kRows; ++r) {
             const auto bit = static_cast<uint8_t>(1u << r);
@@ -204,10 +213,13 @@ void LightingEngine::ReactiveWave(bool vertical) {
             const uint8_t led = layout.matrix[c][r];
             if (lit && led != L::kNone && led < levels_.size()) {
                 levels_[led] = 255;
-                colours_[led] = static_cast<uint8_t>(c * 8);
+                if (setColours) colours_[led] = static_cast<uint8_t>(c * 8);
             }
         }
-    // left mask moves left, right mask right; up and down shift the bits of every column
+}
+
+// The left mask moves left, the right mask right; up and down shift the bits of every column.
+void LightingEngine::ShiftMasks() {
     std::array<uint8_t, L::kColumns> left{}, right{};
     for (size_t c = 0; c < L::kColumns; ++c) {
         if (c > 0) left[c - 1] = masks_[0][c];
@@ -217,8 +229,6 @@ void LightingEngine::ReactiveWave(bool vertical) {
     }
     masks_[0] = left;
     masks_[1] = right;
-    ShowLevels(state_.colourful != 0);
-    ScaleByBrightness(0, frame_.size());
 }
 
 void LightingEngine::Rain() {
@@ -355,13 +365,6 @@ void LightingEngine::KeyColourCycle() {
         colours_[led] = static_cast<uint8_t>((colours_[led] + 1 + led % 3) % kWheelSize);
         Put(led, Wheel(colours_[led]), 255);
     });
-    ScaleByBrightness(0, frame_.size());
-}
-
-// 29: the audio routines draw into the per-key levels; between two inputs they fade.
-void LightingEngine::AudioStep() {
-    DecayAll(29);
-    ShowLevels(true);
     ScaleByBrightness(0, frame_.size());
 }
 

@@ -96,6 +96,25 @@ void LightingEngine::SetExternalColour(Rgb colour) {
     externalColour_.store(Pack(colour, 0), std::memory_order_relaxed);
 }
 
+void LightingEngine::SetAudioColours(const AudioLightInfo& colours) {
+    std::lock_guard lock(pendingLock_);
+    pendingAudio_ = colours;
+    publishedAudio_ = colours;
+    audioChanged_ = true;
+}
+
+AudioLightInfo LightingEngine::AudioColours() const {
+    std::lock_guard lock(pendingLock_);
+    return publishedAudio_;
+}
+
+void LightingEngine::FeedAudioLevels(std::span<const int32_t> values) {
+    auto byte = [&](size_t i) {
+        return i < values.size() ? static_cast<uint8_t>(values[i] & 0xFF) : uint8_t{0};
+    };
+    SetExternalColour({byte(0), byte(1), byte(2)});
+}
+
 void LightingEngine::KeyEvent(int position, int kind) {
     if (kind != 1 || position < 0 || static_cast<size_t>(position) >= levels_.size()) return;
     std::lock_guard lock(pendingLock_);
@@ -124,6 +143,10 @@ void LightingEngine::TakePending() {
         custom_ = std::move(pendingCustom_);
         customChanged_ = false;
     }
+    if (audioChanged_) {
+        audio_ = pendingAudio_;
+        audioChanged_ = false;
+    }
     if (stateChanged_) {
         const bool restart =
             !started_ || pendingState_.effect != state_.effect ||
@@ -131,6 +154,15 @@ void LightingEngine::TakePending() {
         state_ = pendingState_;
         stateChanged_ = false;
         if (restart) Restart();
+    }
+    // The external colour effect only steps when its colour changed; it shows a new one at once.
+    if (family_ == Family::Keyboard && state_.effect == 30 && started_) {
+        const uint32_t external = externalColour_.load(std::memory_order_relaxed);
+        if (external != shownExternal_) Step();
+    }
+    if (beatPending_) {
+        beatPending_ = false;
+        if (family_ == Family::Keyboard && state_.effect == 29) SeedBeat();
     }
     if (!pendingKeys_.empty() && family_ == Family::Mouse) {
         MouseClick();
@@ -224,6 +256,8 @@ void LightingEngine::Restart() {
     std::ranges::fill(levels_, 0);
     std::ranges::fill(colours_, 0);
     std::ranges::fill(fadeState_, 0);
+    subCounter_ = 0;
+    columnDots_.fill(0);
     groupColoured_.fill(false);
     for (auto& mask : masks_)
         mask.fill(0);

@@ -62,6 +62,15 @@ public:
     void SetCustomColours(std::vector<uint32_t> colours);
     // The colour the external colour effect (keyboard effect 30) shows.
     void SetExternalColour(Rgb colour);
+    // The colours and drawing routine of the sound-driven effect (keyboard effect 29).
+    void SetAudioColours(const AudioLightInfo& colours);
+    AudioLightInfo AudioColours() const;
+    // The first 25 values become the band input the sound-driven routines take at their next step;
+    // an input not taken yet is replaced whole. In routine 2 they feed the beat trigger instead.
+    // Values beyond the 25th are ignored, missing ones read as 0.
+    void FeedAudioSpectrum(std::span<const int32_t> values);
+    // The low bytes of the first three values are the external colour (red, green, blue).
+    void FeedAudioLevels(std::span<const int32_t> values);
     // A key went down (1) or up (2) at page position `position`; the reactive effects (7, 8, 9, 25)
     // answer presses. On a mouse any press is the click of its reactive fade (6).
     void KeyEvent(int position, int kind);
@@ -127,7 +136,23 @@ private:
     void CustomColours();
     void RippleLine();
     void KeyColourCycle();
+    // sound-driven routines (audio_effects.cpp)
+    using Bands = std::array<int32_t, 25>;
     void AudioStep();
+    Bands TakeBands();
+    Rgb AudioLit(size_t wheelIndex) const;
+    void AudioBar(size_t led, Rgb lit);
+    void AudioOffBar(size_t led, Rgb lit);
+    void AudioDecayBehind(uint8_t led, uint8_t neighbour, bool edge, uint8_t threshold);
+    void AudioColumns(const Bands& bands);
+    void AudioSplitRows(const Bands& bands);
+    void AudioBeatRipple();
+    void AudioRings(const Bands& bands);
+    void AudioMeltingColumns(const Bands& bands);
+    void AudioRows(const Bands& bands, bool alternating);
+    void LightMaskedKeys(bool vertical, bool setColours);
+    void ShiftMasks();
+    void SeedBeat();
     void RunningLight(bool pair);
     void DeviceWave();
     void ShowLevels(bool wheelColours);
@@ -149,10 +174,19 @@ private:
     bool customChanged_ = false;
     std::vector<int> pendingKeys_;
     std::atomic<uint32_t> externalColour_{0};
+    AudioLightInfo pendingAudio_{};
+    bool audioChanged_ = false;
+    AudioLightInfo publishedAudio_{};
+    bool beatPending_ = false;
+    // The band input: written by the feeding thread, taken and cleared by the lighting thread.
+    mutable std::mutex bandLock_;
+    std::array<int32_t, 25> bands_{};
+    int beatAccumulator_ = 0; // under bandLock_
     LightInfo publishedState_{};
 
     // Owned by the lighting thread.
     LightInfo state_{};
+    AudioLightInfo audio_{};
     bool started_ = false;
     std::vector<LedRecord> records_;
     std::vector<SequenceRecord> sequence_;
@@ -162,6 +196,9 @@ private:
     uint8_t counter_ = 0;
     uint8_t phase_ = 0;
     uint8_t wheel_ = 0;
+    uint32_t shownExternal_ = 0;           // the external colour effect 30 drew last
+    uint8_t subCounter_ = 0;               // steps between two phase moves of the audio routines
+    std::array<uint8_t, 23> columnDots_{}; // audio routine 4: a bar was drawn in the column
     bool blinkOn_ = false;
     uint64_t blinkStampUs_ = 0;
     std::vector<uint8_t> levels_;

@@ -111,6 +111,7 @@ uint8_t KeyboardPacing(int effect, int speed) {
     const auto s = static_cast<size_t>(ClampSpeed(speed));
     if (effect == 16) return 3;
     if (effect == 30) return s == 0 ? 1 : 0;
+    if (effect == 29) return 2; // the sound-driven routines draw every other tick at any speed
     return static_cast<uint8_t>(5 - s);
 }
 

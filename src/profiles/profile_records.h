@@ -1,5 +1,7 @@
 #pragma once
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -42,6 +44,27 @@ struct AudioLightInfo {
     bool operator==(const AudioLightInfo&) const = default;
 };
 static_assert(sizeof(AudioLightInfo) == 9);
+
+// Between a device and its page the record travels as three ints: bytes 0-3, 4-7 and 8, low byte
+// first.
+inline std::array<int, 3> PackAudioLightInfo(const AudioLightInfo& info) {
+    const auto b = std::bit_cast<std::array<uint8_t, 9>>(info);
+    auto word = [&](size_t from, size_t count) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < count; ++i)
+            v |= uint32_t{b[from + i]} << (8 * i);
+        return static_cast<int>(v);
+    };
+    return {word(0, 4), word(4, 4), word(8, 1)};
+}
+inline AudioLightInfo UnpackAudioLightInfo(int a, int b, int c) {
+    std::array<uint8_t, 9> bytes{};
+    const std::array<uint32_t, 3> words{static_cast<uint32_t>(a), static_cast<uint32_t>(b),
+                                        static_cast<uint32_t>(c)};
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(words[i / 4] >> (8 * (i % 4)));
+    return std::bit_cast<AudioLightInfo>(bytes);
+}
 
 // One per-LED effect of "LightList", in the layout of LightInfo.
 struct LightListEntry {
