@@ -3,6 +3,7 @@
 #include "app/device_profile_ui.h"
 #include "app/key_set_control.h"
 #include "app/light_control.h"
+#include "app/macro_control.h"
 #include "app/update_list_item.h"
 #include "ui/control_factory.h"
 
@@ -17,6 +18,7 @@ void RegisterControlClasses() {
     RegisterControl<CKeySetControlUI>(QStringLiteral("CKeySetControlUI"));
     RegisterControl<CUpdateInfoListItemUI>(QStringLiteral("CUpdateInfoListItemUI"));
     RegisterControl<CLightControlUI>(QStringLiteral("CLightControlUI"));
+    RegisterControl<CMacroControlUI>(QStringLiteral("CMacroControlUI"));
     for (const char* name : kControlClassNames) {
         const QString className = QString::fromLatin1(name);
         if (factory.IsRegistered(className)) continue;

@@ -14,6 +14,7 @@ class CDeviceKeyButtonUI;
 class CDeviceProfileUI;
 class CKeySetControlUI;
 class CLightControlUI;
+class CMacroControlUI;
 
 // The Qt part of a device's settings page: the control tree built from the device's page layout, with
 // its selection panel and the key buttons in it. The device object reaches it through the binding
@@ -40,6 +41,7 @@ public:
     CDeviceProfileUI* ProfileControl() const;
     CKeySetControlUI* KeySetControl() const;
     CLightControlUI* LightControl() const;
+    CMacroControlUI* MacroControl() const;
     // Shows or hides the lighting page's "same" control, when the page has one.
     void ShowSameControl(bool on);
 

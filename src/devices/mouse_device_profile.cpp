@@ -113,7 +113,9 @@ void CTirevaleMouseDevice::DropDanglingMacros() {
 }
 
 void CTirevaleMouseDevice::SetUpPage() {
-    if (PageBinding()) PageBinding()->SetUpKeyEditor(kKindMouse, MacroNames());
+    if (!PageBinding()) return;
+    PageBinding()->SetUpMacroEditor(UserFolderPath());
+    PageBinding()->SetUpKeyEditor(kKindMouse, MacroNames());
 }
 
 void CTirevaleMouseDevice::SelectKey(int row) {
