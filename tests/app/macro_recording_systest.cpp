@@ -41,6 +41,16 @@ public:
         std::ifstream self("/proc/self/cmdline");
         const std::string args((std::istreambuf_iterator<char>(self)), {});
         if (args.find("--gtest_list_tests") != std::string::npos) return;
+        // Servers started at the same moment by tests run in parallel may pick the same number; the
+        // loser is tried again.
+        for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt)
+            Start();
+        if (display_.empty()) return;
+        ::setenv("DISPLAY", display_.c_str(), 1);
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::setenv("TALONYX_TEST_PLATFORM", "xcb", 1);
+    }
+    void Start() {
         int fds[2];
         if (::pipe(fds) != 0) return;
         pid_ = ::fork();
@@ -56,13 +66,19 @@ public:
         char buffer[16] = {};
         const ssize_t n = pid_ > 0 ? ::read(fds[0], buffer, sizeof buffer - 1) : -1;
         ::close(fds[0]);
-        if (n <= 0) return;
-        display_ = ":" + std::string(buffer, static_cast<size_t>(n));
-        while (!display_.empty() && (display_.back() == '\n'))
-            display_.pop_back();
-        ::setenv("DISPLAY", display_.c_str(), 1);
-        ::unsetenv("WAYLAND_DISPLAY");
-        ::setenv("TALONYX_TEST_PLATFORM", "xcb", 1);
+        std::string name = n > 0 ? ":" + std::string(buffer, static_cast<size_t>(n)) : std::string();
+        while (!name.empty() && name.back() == '\n')
+            name.pop_back();
+        if (::Display* probe = name.empty() ? nullptr : XOpenDisplay(name.c_str())) {
+            XCloseDisplay(probe);
+            display_ = name;
+            return;
+        }
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
     }
     ~PrivateDisplay() {
         if (pid_ > 0) {
