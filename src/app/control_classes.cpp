@@ -4,6 +4,7 @@
 #include "app/key_set_control.h"
 #include "app/light_control.h"
 #include "app/shoot_control.h"
+#include "app/macro_control.h"
 #include "app/update_list_item.h"
 #include "ui/control_factory.h"
 
@@ -19,6 +20,7 @@ void RegisterControlClasses() {
     RegisterControl<CUpdateInfoListItemUI>(QStringLiteral("CUpdateInfoListItemUI"));
     RegisterControl<CLightControlUI>(QStringLiteral("CLightControlUI"));
     RegisterControl<CShootControlUI>(QStringLiteral("CShootControlUI"));
+    RegisterControl<CMacroControlUI>(QStringLiteral("CMacroControlUI"));
     for (const char* name : kControlClassNames) {
         const QString className = QString::fromLatin1(name);
         if (factory.IsRegistered(className)) continue;

@@ -6,8 +6,10 @@
 #include "app/device_profile_ui.h"
 #include "app/key_set_control.h"
 #include "app/light_control.h"
+#include "app/macro_control.h"
 #include "app/mouse_page.h"
 #include "app/shoot_control.h"
+#include "platform/folders.h"
 #include "ui/controls.h"
 #include "ui/device_key_button.h"
 #include "ui/select_panel.h"
@@ -96,6 +98,13 @@ public:
         return control ? control->SetUp(kind, userFolder, defaultDocument) : std::string();
     }
 
+    void SetUpMacroEditor(const std::filesystem::path& folder) override {
+        CMacroControlUI* control = page_ ? page_->MacroControl() : nullptr;
+        if (!control) return;
+        control->SetMacroFolder(folder, UserDataRoot());
+        control->LoadMacroList();
+    }
+
     void SetUpKeyEditor(int kind, const std::vector<std::string>& macroNames) override {
         if (CKeySetControlUI* control = page_ ? page_->KeySetControl() : nullptr)
             control->SetUp(kind, macroNames);
@@ -169,6 +178,10 @@ CDeviceProfileUI* CDevicePageUI::ProfileControl() const {
 
 CKeySetControlUI* CDevicePageUI::KeySetControl() const {
     return findChild<CKeySetControlUI*>();
+}
+
+CMacroControlUI* CDevicePageUI::MacroControl() const {
+    return findChild<CMacroControlUI*>();
 }
 
 void CDevicePageUI::ShowSameControl(bool on) {

@@ -15,6 +15,7 @@ class CDeviceProfileUI;
 class CKeySetControlUI;
 class CLightControlUI;
 class CShootControlUI;
+class CMacroControlUI;
 
 // The Qt part of a device's settings page: the control tree built from the device's page layout, with
 // its selection panel and the key buttons in it. The device object reaches it through the binding
@@ -42,6 +43,7 @@ public:
     CKeySetControlUI* KeySetControl() const;
     CLightControlUI* LightControl() const;
     CShootControlUI* ShootControl() const;
+    CMacroControlUI* MacroControl() const;
     // Shows or hides the lighting page's "same" control, when the page has one.
     void ShowSameControl(bool on);
 

@@ -66,6 +66,7 @@ constexpr int kMacroRowHeight = 30;
 
 // The X11 and Wayland key codes Qt reports are the Linux input codes moved up by 8.
 constexpr quint32 kNativeKeyCodeOffset = 8;
+constexpr uint32_t kLinuxEscape = 1;
 
 int CategoryOfItem(const QComboBox* combo, int index) {
     if (!combo || index < 0 || index >= combo->count()) return key_category::kNone;
@@ -367,6 +368,32 @@ bool CKeySetControlUI::CaptureLinuxKey(uint32_t linuxKeyCode) {
     SelectModifier(captured.modifierOption);
     ShowKeyText(captured.keyUsage);
     return true;
+}
+
+void CKeySetControlUI::CapturedKeyPress(uint32_t linuxKeyCode) {
+    QLineEdit* edit = Edit(kKeyEdit);
+    if (!edit || !edit->hasFocus()) return;
+    if (linuxKeyCode == kLinuxEscape) {
+        EndKeyCapture();
+        return;
+    }
+    // Stored the way the save button stores, through the page's event handling.
+    if (CaptureLinuxKey(linuxKeyCode))
+        if (QWidget* save = Child(kSaveButton)) SendNotify(save, QStringLiteral("click"));
+}
+
+void CKeySetControlUI::EndKeyCapture() {
+    if (QLineEdit* edit = Edit(kKeyEdit)) edit->clearFocus();
+}
+
+void CKeySetControlUI::UpdateMacroNames(const std::vector<std::string>& macroNames) {
+    QComboBox* combo = Combo(kMacroCombo);
+    const int chosen = combo ? combo->currentIndex() : -1;
+    FillMacroCombo(macroNames);
+    if (combo && chosen < combo->count()) {
+        const QSignalBlocker quiet(combo);
+        combo->setCurrentIndex(chosen);
+    }
 }
 
 bool CKeySetControlUI::eventFilter(QObject* watched, QEvent* event) {

@@ -83,6 +83,13 @@ public:
     // A key pressed in the key text edit, as its Linux key code. False when the key is not one a key
     // function can be (nothing changes then).
     bool CaptureLinuxKey(uint32_t linuxKeyCode);
+    // A key pressed while the desktop capture serves the key text edit: Escape ends the capture,
+    // another key is stored like one typed into the edit.
+    void CapturedKeyPress(uint32_t linuxKeyCode);
+    // The capture ends: the key text edit gives up the focus.
+    void EndKeyCapture();
+    // The macro list changed: the macro choices follow it, the one chosen stays when it still exists.
+    void UpdateMacroNames(const std::vector<std::string>& macroNames);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -77,6 +77,7 @@ const CMainWnd::Route CMainWnd::kRoutes[] = {
     {msg::kInterfaceArrived, true, &CMainWnd::OnInterfaceMessage},
     {msg::kInterfaceRemoved, true, &CMainWnd::OnInterfaceMessage},
     {msg::kEntryVisibility, false, &CMainWnd::OnEntryVisibility},
+    {msg::kInputHook, false, &CMainWnd::OnInputHook},
 };
 
 const CMainWnd::Route* CMainWnd::FindRoute(unsigned msg) {
@@ -371,7 +372,14 @@ LResult CMainWnd::OnInterfaceMessage(unsigned msg, WParam wParam, LParam) {
     return 1;
 }
 
+LResult CMainWnd::OnInputHook(unsigned, WParam on, LParam) {
+    if (routingHost_) routingHost_->InputHook(on != 0);
+    return 1;
+}
+
 LResult CMainWnd::OnEntryVisibility(unsigned, WParam index, LParam show) {
+    // A recording ends with its device's entry; the capture must not outlive what it records for.
+    if (!show && routingHost_) routingHost_->StopRecording();
     if (connections_) connections_->OnEntryVisibilityRequest(static_cast<int>(index), show != 0);
     return 1;
 }

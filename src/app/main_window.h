@@ -184,6 +184,7 @@ private:
     LResult OnPowerBroadcast(unsigned, WParam event, LParam);
     LResult OnGameEvent(unsigned msg, WParam variant, LParam effect);
     LResult OnEntryVisibility(unsigned, WParam index, LParam show);
+    LResult OnInputHook(unsigned, WParam on, LParam);
     LResult WhileAsleep(unsigned msg, WParam wParam, LParam lParam);
 
     // Actions.

@@ -2,6 +2,8 @@
 #include "app/audio_capture_worker.h"
 
 #include <QCoreApplication>
+#include <QCursor>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -22,8 +24,40 @@
 #include "app/shoot_page_actions.h"
 #include "app/sync_lighting_worker.h"
 #include "devices/usb_device.h"
+#include "ui/popup_menu.h"
 
 namespace talonyx {
+
+CMainWnd::Routing::Routing(CMainWnd& window)
+    : window_(window), macros_{*this,
+                               hook_,
+                               [this](CDevicePageUI& page, bool locked) {
+                                   if (QWidget* list =
+                                           window_.FindControl(QStringLiteral("device_select_layout")))
+                                       list->setEnabled(!locked);
+                                   if (CDeviceProfileUI* profiles = page.ProfileControl())
+                                       profiles->setEnabled(!locked);
+                               },
+                               [this] {
+                                   if (window_.menu_) window_.menu_->close();
+                                   window_.menu_ = ShowPopupMenu(
+                                       &window_, QStringLiteral("XML/Menus/macro_action_menu.ui"),
+                                       QCursor::pos());
+                               },
+                               [this](bool save) {
+                                   const QString filter = QStringLiteral("Macro Files(*.mac)");
+                                   const QString path =
+                                       save ? QFileDialog::getSaveFileName(&window_, {}, {}, filter)
+                                            : QFileDialog::getOpenFileName(&window_, {}, {}, filter);
+                                   return std::filesystem::path(path.toStdString());
+                               },
+                               {},
+                               {}} {}
+
+void CMainWnd::Routing::InputHook(bool on) {
+    CTirevaleUSBDevice* device = CurrentDevice();
+    SetKeyCapture(macros_, device ? PageOf(*device) : nullptr, on);
+}
 
 int CMainWnd::Routing::ShowMessage(const QString& text, bool resourceText, int buttons) {
     return talonyx::ShowMessage(&window_, {}, text, window_.Dpi(), resourceText, buttons);
@@ -116,6 +150,11 @@ void CMainWnd::Routing::Forward(PageFeature feature, CTirevaleUSBDevice& device,
         return;
     case PageFeature::ShootData:
         if (page) HandleShootPageEvent(*this, device, *page, msg, index);
+        return;
+    case PageFeature::MacroEditor:
+    case PageFeature::MacroRecording:
+    case PageFeature::MacroInsertMove:
+        if (page) HandleMacroPageEvent(macros_, device, *page, msg, feature, argument);
         return;
     case PageFeature::StageColourPicker:
         if (page) PickStageColour(*this, device, *page, index);

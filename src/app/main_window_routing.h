@@ -1,4 +1,6 @@
 #pragma once
+#include "app/device_hook.h"
+#include "app/macro_page_actions.h"
 #include "app/main_window.h"
 
 namespace talonyx {
@@ -9,7 +11,7 @@ class CDevicePageUI;
 // logged and go no further.
 class CMainWnd::Routing : public RoutingHost {
 public:
-    explicit Routing(CMainWnd& window) : window_(window) {}
+    explicit Routing(CMainWnd& window);
 
     CTirevaleUSBDevice* CurrentDevice() override { return window_.CurrentDevice(); }
     QWidget* FindControl(const QString& name) override { return window_.FindControl(name); }
@@ -30,8 +32,16 @@ public:
     bool SettleKeyChanges(CTirevaleUSBDevice& device);
     CDevicePageUI* PageOf(const CTirevaleUSBDevice& device) const;
 
+    // The key page's key text edit took (true) or lost the focus (message 1054).
+    void InputHook(bool on);
+    // Ends a macro recording that runs.
+    void StopRecording() { StopMacroRecording(macros_); }
+    MacroPageContext& Macros() { return macros_; }
+
 private:
     CMainWnd& window_;
+    CDeviceHook hook_;
+    MacroPageContext macros_;
 };
 
 } // namespace talonyx

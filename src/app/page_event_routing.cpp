@@ -223,6 +223,12 @@ constexpr RouteEntry kFocusGains[] = {
 
 constexpr RouteEntry kItemActivations[] = {
     Fwd("macro_action", F::MacroEditor, kKeysAndMacros),
+    Fwd("macro_action_list", F::MacroEditor, kKeysAndMacros),
+};
+
+// Right clicks on controls that have a menu.
+constexpr RouteEntry kContextMenus[] = {
+    Fwd("macro_action_list", F::MacroEditor, kKeysAndMacros),
 };
 
 // The macro editor's pop-up menu items: insert times and mouse actions into the macro.
@@ -266,6 +272,7 @@ const TypeTable kTables[] = {
     {"killfocus", kFocusLosses},
     {"setfocus", kFocusGains},
     {"itemactivate", kItemActivations},
+    {"menu", kContextMenus},
     {"menuitem", kMenuItems},
 };
 

@@ -1,5 +1,6 @@
 #include "app/screenshots.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -58,6 +59,10 @@ bool ClickShown(CWindowBase& window, const QString& name) {
 // Function tabs shot after the lighting and key pages, with the name each shot ends in.
 constexpr std::pair<const char*, const char*> kFunctionTabShots[] = {
     {"macro_Op_tab", "_macros"}, {"system_Op_tab", "_system"}, {"cursor_Op_tab", "_shooting"}};
+bool IsShown(CWindowBase& window, const QString& name) {
+    const auto buttons = window.findChildren<QAbstractButton*>(name);
+    return std::ranges::any_of(buttons, [](const QAbstractButton* button) { return button->isVisible(); });
+}
 
 // The vertical scroll bar of the shown page that holds its lighting controls and the value that
 // brings them to the top; none when the page has none or does not scroll.
@@ -181,6 +186,17 @@ int WriteScreenshots(const QString& folder) {
                         written += Save(main->grab(), dir,
                                         name + QLatin1Char('_') + model + QStringLiteral("_lighting"));
                     bar->setValue(before);
+                }
+                // The macro page, idle and recording (into its first macro, when it has one).
+                if (ClickShown(*main, QStringLiteral("macro_Op_tab"))) {
+                    const QString macros = name + QLatin1Char('_') + model + QStringLiteral("_macros");
+                    written += Save(main->grab(), dir, macros);
+                    if (ClickShown(*main, QStringLiteral("macro_btn_starredio")) &&
+                        IsShown(*main, QStringLiteral("macro_btn_stopredio"))) {
+                        written += Save(main->grab(), dir, macros + QStringLiteral("_recording"));
+                        ClickShown(*main, QStringLiteral("macro_btn_stopredio"));
+                    }
+                    ClickShown(*main, QStringLiteral("deng_Op_tab"));
                 }
                 // The key editor, with the second key of the picture picked: the mouse's first is
                 // its only left button, which answers with a message instead.

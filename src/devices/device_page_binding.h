@@ -72,6 +72,8 @@ public:
                                       const std::filesystem::path& /*defaultDocument*/) {
         return {};
     }
+    // Sets up the page's macro editor on the macros in `folder` (the device's user folder).
+    virtual void SetUpMacroEditor(const std::filesystem::path& /*folder*/) {}
     // Sets up the page's key editor for a device of `kind` (a keyboard offers fewer functions than a
     // mouse); `macroNames` is the macro list.
     virtual void SetUpKeyEditor(int /*kind*/, const std::vector<std::string>& /*macroNames*/) {}

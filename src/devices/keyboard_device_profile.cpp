@@ -138,7 +138,9 @@ void CTirevaleKeyboardDevice::DropDanglingMacros() {
 }
 
 void CTirevaleKeyboardDevice::SetUpPage() {
-    if (PageBinding()) PageBinding()->SetUpKeyEditor(kKindKeyboard, MacroNames());
+    if (!PageBinding()) return;
+    PageBinding()->SetUpMacroEditor(UserFolderPath());
+    PageBinding()->SetUpKeyEditor(kKindKeyboard, MacroNames());
 }
 
 void CTirevaleKeyboardDevice::SelectKey(int row) {

@@ -102,6 +102,7 @@ void CTirevaleMouseDevice::DropDanglingMacros() {
 
 void CTirevaleMouseDevice::SetUpPage() {
     if (!PageBinding()) return;
+    PageBinding()->SetUpMacroEditor(UserFolderPath());
     PageBinding()->SetUpKeyEditor(kKindMouse, MacroNames());
     if (const auto folder = UserFolderPath(); !folder.empty())
         PageBinding()->SetUpShooting(folder, DataFolder());

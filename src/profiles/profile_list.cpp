@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "profiles/folder_rules.h"
 #include "profiles/json_access.h"
 #include "profiles/json_file.h"
 #include "profiles/profile_exchange.h"
@@ -40,20 +41,6 @@ void RemoveFile(const std::filesystem::path& path) {
     // A symlink is removed itself, never what it points to.
     if (type == std::filesystem::file_type::regular || type == std::filesystem::file_type::symlink)
         std::filesystem::remove(path, ec);
-}
-
-// True when `path` lies in `folder` or below it (after resolving "..", "." and symlinks that exist).
-bool InsideFolder(const std::filesystem::path& path, const std::filesystem::path& folder) {
-    std::error_code ec;
-    const auto target = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
-    const auto base = std::filesystem::weakly_canonical(folder, ec);
-    if (base.empty()) return false;
-    auto t = target.begin();
-    for (auto b = base.begin(); b != base.end(); ++b, ++t) {
-        if (b->empty()) continue; // a trailing separator
-        if (t == target.end() || *t != *b) return false;
-    }
-    return true;
 }
 
 bool WriteDocument(const std::filesystem::path& path, const Json::Value& document) {
@@ -382,7 +369,7 @@ ProfileResult CDeviceProfileList::ImportProfile(const std::filesystem::path& pat
 ProfileResult CDeviceProfileList::ExportProfile(const std::filesystem::path& path) {
     if (!HasSelection() || path.empty()) return ProfileResult::NothingToDo;
     // The user folder holds the list and the profiles; an export must not replace one of them.
-    if (InsideFolder(path, userFolder_)) return ProfileResult::Refused;
+    if (IsInsideFolder(path, userFolder_)) return ProfileResult::Refused;
     const ProfileEntry& entry = entries_[static_cast<size_t>(combo_)];
     Json::Value document = ReadJsonFile(DocumentPath(entry.id));
     if (document.isNull()) return ProfileResult::NotAProfile;

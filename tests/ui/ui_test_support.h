@@ -18,7 +18,9 @@ namespace talonyx::test {
 class QtAppEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Offscreen, unless a test program brings a display of its own.
+        const QByteArray platform = qgetenv("TALONYX_TEST_PLATFORM");
+        qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
         static int argc = 1;
         static char name[] = "ui_test";
         static char* argv[] = {name, nullptr};
